@@ -1,0 +1,101 @@
+#pragma once
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+
+// The main window: a key-creation group, an encrypt/decrypt group and a status line.
+//   Unit1.cpp          layout, constructor, FormCreate, status line, file fields
+//   Unit1Commands.cpp  create, encrypt and decrypt commands
+//   Unit1Help.cpp      the help menu's commands
+class TVuvirOvuzM : public TForm {
+    Q_OBJECT
+public:
+    explicit TVuvirOvuzM(QWidget* Owner);
+    ~TVuvirOvuzM() override;
+
+    QMenuBar* MainMenu1;
+    QAction* N1;
+    QMenu* A1;
+    QAction* N2;
+    QAction* N4;
+    TSaveDialog* SaveDialog1;
+    TOpenDialog* OpenDialog1;
+    TNotebook* Notebook1;
+    TPanel* Panel1;
+    QGroupBox* GroupBox1;
+    QPushButton* Button1;
+    QGroupBox* GroupBox2;
+    TLabeledEdit* LabeledEdit1;
+    TLabel* Label2;
+    TBevel* Bevel1;
+    QPushButton* Button2;
+    TLabeledEdit* LabeledEdit2;
+    TLabeledEdit* LabeledEdit3;
+    TLabeledEdit* LabeledEdit4;
+    QPushButton* Button3;
+    QAction* N7;
+    QAction* N8;
+    QAction* N9;
+    QAction* N10;
+    QAction* N3;
+    QAction* N5;
+    QAction* N6;
+    QAction* N11;
+    QAction* N12;
+    QAction* N13;
+    QAction* N14;
+    QAction* N15;
+    QProgressBar* ProgressBar1;
+
+    void N2Click(TObject* Sender);
+    void N4Click(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void LabeledEdit1DblClick(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void LabeledEdit3DblClick(TObject* Sender);
+    void LabeledEdit2DblClick(TObject* Sender);
+    void LabeledEdit4DblClick(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void N9Click(TObject* Sender);
+    void N1Click(TObject* Sender);
+    void N3Click(TObject* Sender);
+    void N5Click(TObject* Sender);
+    void N6Click(TObject* Sender);
+    void N12Click(TObject* Sender);
+    void N14Click(TObject* Sender);
+    void N15Click(TObject* Sender);
+
+    // Read-only views of the flags, for tests.
+    bool IsKeyChosen() const { return KeyChosen; }
+    bool IsInputChosen() const { return InputChosen; }
+    bool IsOutputChosen() const { return OutputChosen; }
+    // True while an encryption or a decryption runs.
+    bool IsOperationRunning() const { return runningOperations_ > 0; }
+
+protected:
+    // Closing during an operation ends the program only after it has finished.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool KeyChosen;
+    bool InputChosen;
+    bool OutputChosen;
+
+    void ApplicationHint(TObject* Sender);
+    void BuildLayout();
+    void BuildMenu();
+
+    int runningOperations_ = 0;
+    bool closeRequested_ = false;
+    friend class OperationScope;
+};
+
+extern TVuvirOvuzM* VuvirOvuzM;

@@ -1,0 +1,29 @@
+#pragma once
+#include "KeyFile.h"
+#include "Sinks.h"
+#include <cstdint>
+#include <span>
+
+// The key position examined at step s of a scan that began at p, for a key of
+// length L: p + s while p + s <= L, otherwise s itself. Formed in 64 bits; the
+// caller tests the result against 0 ... L - 1.
+constexpr std::int64_t ScanPosition(std::int64_t p, std::int64_t s, std::int32_t L) {
+    return p + s <= L ? p + s : s;
+}
+
+// Writes the decimal start offset and one space.
+void WriteCipherHeader(OutputSink& output, std::int32_t startOffset);
+
+// Writes one distance ("%i ") per input byte. Raises EngineError for a byte that
+// the scan cannot reach; everything before it has been handed to `output`.
+void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
+                 std::int32_t startOffset, OutputSink& output, ProgressSink& progress);
+
+// Writes one byte per number of the cipher text. Raises EngineError for a position
+// outside the key, a byte 0 inside a token, and an empty cipher text.
+void DecodeCipherText(const KeyBuffer& key, std::span<const std::uint8_t> cipherText,
+                      OutputSink& output, ProgressSink& progress);
+
+// The number conversion of the decoder for one token [begin, end): leading bytes
+// 9 to 13 skipped, optional sign, digits wrapping modulo 2^32, rest ignored.
+std::int32_t CipherTokenValue(const std::uint8_t* begin, const std::uint8_t* end);

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+
+// Where the engine's output goes. The engine gathers its numbers (or bytes) and
+// hands them over in chunks: when its chunk fills, before every PumpEvents, before
+// it raises an error and before it returns. So after a failure the sink has been
+// given everything produced before it. A sink reports its own failures by throwing.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual void Write(const void* bytes, std::size_t count) = 0;
+};
+
+// Progress of EncodeBytes and DecodeCipherText. Conceptually called after every
+// byte (ShowPercent, then PumpEvents); the engine calls it at report points only:
+// after the first byte, whenever the percentage changes, every ProgressStride
+// bytes, and after the last byte. The percentages are those of the formulas.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void ShowPercent(int percent) = 0;
+    virtual void PumpEvents() = 0;
+};
+
+// A sink that ignores progress (scripts, tests).
+class NullProgressSink : public ProgressSink {
+public:
+    void ShowPercent(int) override {}
+    void PumpEvents() override {}
+};
+
+inline constexpr std::size_t ProgressStride = 4096;

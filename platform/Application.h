@@ -1,0 +1,66 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QApplication;
+class QWidget;
+class TForm;
+
+// The application object: owns the Qt application, the title, the main form, the
+// event loop, the hint on idle and the standard exception box.
+//
+// Exceptions escaping an event handler are caught where Qt dispatches events,
+// shown in the standard exception box, and the loop goes on.
+class TApplication : public QObject {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize(); // font substitutions, no tooltips, idle hint hook
+    QString Title;
+
+    // The first form created becomes the main form. The application owns it.
+    template <class T> void CreateForm(T*& reference) {
+        reference = new T(nullptr);
+        AdoptForm(reference);
+    }
+    void AdoptForm(TForm* form);
+    TForm* MainForm = nullptr;
+
+    // Shows the main form and dispatches events until it closes.
+    void Run();
+    // Handles all pending events and returns.
+    void ProcessMessages();
+
+    // Full file name of the running program (the real executable, after links).
+    QString ExeName() const;
+
+    // The standard exception box: message as text, Title as caption, error icon,
+    // OK; a "." is appended to a non-empty message whose last character is above
+    // "." (any non-ASCII character counts as above).
+    void ShowException(const std::exception& error);
+    void ShowExceptionMessage(const QString& message);
+    static QString ExceptionBoxText(const QString& message);
+
+    // The application's own message box: every other window of the program is
+    // disabled while it is open. Flags as MessageBoxA. Returns IDOK, IDCANCEL, ...
+    int MessageBox(const QString& text, const QString& caption, unsigned flags);
+
+    // The hidden application window that owns boxes which leave the main window usable.
+    QWidget* Handle() const;
+
+    // Hint: the long part of the hint of the control under the pointer, worked out
+    // whenever the loop is about to go idle; OnHint fires only when it changed.
+    QString Hint;
+    std::function<void()> OnHint;
+    void UpdateHintNow(); // the idle step, callable from tests
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,107 @@
+#pragma once
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QWidget>
+
+// --- hints: every control keeps one; the status line shows its long part -------
+void SetHint(QWidget* control, const QString& hint);
+QString HintOf(const QWidget* control);
+// The text after the first "|", or the whole text without one.
+QString LongHint(const QString& hint);
+
+// --- cursors -----------------------------------------------------------------
+enum TCursor { crDefault, crHourGlass, crHandPoint };
+void SetCursor(QWidget* control, TCursor cursor);
+TCursor CursorOf(const QWidget* control);
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// A label that reports presses and double-clicks (the class library's labels do).
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent);
+signals:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
+    void DblClick();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// An edit with its own label 3 pixels above it, left-aligned with it. A
+// double-click on the edit or on the label raises DblClick.
+class TLabeledEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TLabeledEdit(QWidget* parent);
+    TLabel* EditLabel;
+    void SetBounds(int left, int top, int width, int height); // moves the label too
+signals:
+    void DblClick();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+};
+
+// A panel with outer and inner bevels, a border width and an aligned caption.
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent);
+
+    void SetBevelOuter(TBevelCut cut);
+    void SetBevelInner(TBevelCut cut);
+    TBevelCut BevelOuter() const { return outer_; }
+    TBevelCut BevelInner() const { return inner_; }
+    void SetBevelWidth(int width);
+    void SetBorderWidth(int width);
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderSingle(bool single); // border style single line
+    void SetCaption(const QString& caption);
+    QString Caption() const { return caption_; }
+    void SetAlignment(TAlignment alignment);
+
+signals:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
+    void DblClick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TBevelCut outer_ = bvRaised;
+    TBevelCut inner_ = bvNone;
+    int bevelWidth_ = 1;
+    int borderWidth_ = 0;
+    bool single_ = false;
+    QString caption_;
+    TAlignment alignment_ = taCenter;
+};
+
+// A frame-shaped bevel (a lowered line around its rectangle).
+class TBevel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBevel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A page container: named pages, one shown at a time.
+class TNotebook : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit TNotebook(QWidget* parent);
+    QWidget* AddPage(const QString& name);
+    QWidget* Page(const QString& name) const;
+};

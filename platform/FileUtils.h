@@ -1,0 +1,39 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// File utilities with the class library's semantics on POSIX. Paths are the
+// file system's own byte strings: QFile::encodeName of the field's text.
+QByteArray FileSystemPath(const QString& path);
+
+// True for an existing entry that is not a directory.
+bool FileExists(const QString& path);
+
+inline constexpr int fmOpenRead = 0x0;
+inline constexpr int fmOpenReadWrite = 0x2;
+inline constexpr int fmShareExclusive = 0x10;
+inline constexpr int INVALID_FILE_HANDLE = -1;
+
+// Open "without sharing": an exclusive advisory lock (flock), so a second opener
+// in this or another instance fails as a sharing violation would. -1 on failure.
+int FileOpen(const QString& path, int mode);
+// Creates or empties the file, read and write access, not shared. -1 on failure.
+// Refuses (without emptying anything) a file another opener holds.
+int FileCreate(const QString& path);
+
+inline constexpr int SEEK_FROM_BEGINNING = 0;
+inline constexpr int SEEK_FROM_CURRENT = 1;
+inline constexpr int SEEK_FROM_END = 2;
+std::int64_t FileSeek(int handle, std::int64_t offset, int origin); // -1 on failure
+std::int64_t FileRead(int handle, void* buffer, std::int64_t count); // -1 on failure
+std::int64_t FileWrite(int handle, const void* buffer, std::int64_t count); // all or -1
+bool FileClose(int handle); // false when the close reports an error
+
+// Both fail (false) when the file is held open without sharing by a running
+// operation. RenameFile never replaces an existing target.
+bool RenameFile(const QString& from, const QString& to);
+bool DeleteFile(const QString& path);
+
+// Same device and inode, after resolving links. False when either does not exist.
+bool SameFile(const QString& a, const QString& b);

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+// Physical memory as the system reports it, in 64-bit figures.
+struct MemoryStatusEx {
+    std::uint32_t MemoryLoad = 0; // percent of physical memory in use, 0 ... 100
+    std::uint64_t TotalPhys = 0;  // bytes
+    std::uint64_t AvailPhys = 0;  // bytes
+};
+
+// On Linux: total and available memory from /proc/meminfo; the load is the share
+// not available.
+MemoryStatusEx GlobalMemoryStatusEx();
+
+// Tests: replace the system's figures; nullptr restores them.
+void SetMemoryStatusProvider(std::function<MemoryStatusEx()> provider);

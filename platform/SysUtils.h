@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+QString IntToStr(std::int64_t value);
+// Raises EConvertError "'<text>' is not a valid integer value" (rules in engine/StrToInt.h).
+int StrToInt(const QString& text);
+// The path cut after its last separator ("/", "\" or ":"), separator kept.
+QString ExtractFilePath(const QString& path);
