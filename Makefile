@@ -25,9 +25,15 @@ run: bootstrap build
 bench: bootstrap build
 	@bash bench/run.sh $(BUILD_DIR)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer. Leak
+# reports from libraries we do not build are suppressed by name (tests/faults/lsan.supp).
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/faults/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-sanitize: bootstrap
-	@$(MAKE) --no-print-directory test BUILD_DIR=build-sanitize \
-	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DZANDREL_SANITIZE=ON"
+	@$(SANITIZER_ENV) $(MAKE) --no-print-directory test BUILD_DIR=build-sanitize \
+	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON"
 
 fuzz: bootstrap
 	@bash tests/fuzz/run.sh $(FUZZ_SECONDS)

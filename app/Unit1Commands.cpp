@@ -1,8 +1,161 @@
-// Placeholder until the create, encrypt and decrypt commands land.
+// The create, encrypt and decrypt commands, and closing the window while one runs.
 #include "Unit1.h"
-#include <QCloseEvent>
 
-void TVuvirOvuzM::Button1Click(TObject*) {}
-void TVuvirOvuzM::Button2Click(TObject*) {}
-void TVuvirOvuzM::Button3Click(TObject*) {}
-void TVuvirOvuzM::closeEvent(QCloseEvent* event) { TForm::closeEvent(event); }
+#include "BackupMove.h"
+#include "CommandError.h"
+#include "FileOutputSink.h"
+#include "OperationScope.h"
+#include "WholeFile.h"
+#include "WindowProgressSink.h"
+
+#include "engine/Cipher.h"
+#include "engine/KeyFile.h"
+#include "engine/Limits.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
+#include "platform/MessageBox.h"
+#include "platform/SysUtils.h"
+
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString ErrorCaption = QStringLiteral("出错：");
+
+enum class CipherCommand { Encrypt, Decrypt };
+
+// A box that leaves the main window usable: the checks and the encryption's failure.
+void ShowErrorBox(const QString& text) {
+    MessageBoxA(Application->Handle(), text, ErrorCaption, MB_ICONERROR);
+}
+
+void ShowFailure(CipherCommand command) {
+    if (command == CipherCommand::Encrypt)
+        ShowErrorBox(QStringLiteral("加密异常！"));
+    else
+        Application->MessageBox(QStringLiteral("解密异常！"), ErrorCaption, MB_OKCANCEL);
+}
+
+// The text of the first check that fails, in the order the user fixes them.
+std::optional<QString> FailedCheck(const TVuvirOvuzM& window) {
+    if (!window.IsKeyChosen())
+        return QStringLiteral("密匙文件错误！");
+    if (!window.IsInputChosen())
+        return QStringLiteral("输入文件错误！");
+    if (!window.IsOutputChosen())
+        return QStringLiteral("输出文件错误！");
+    const QString keyPath = window.LabeledEdit3->text();
+    const QString inputPath = window.LabeledEdit2->text();
+    const QString outputPath = window.LabeledEdit4->text();
+    if (!FileExists(keyPath))
+        return QStringLiteral("没有找到密匙文件！");
+    if (!FileExists(inputPath))
+        return QStringLiteral("没有找到要加密的文件！");
+    // By text and by identity: a path spelt differently (another case on a folding
+    // file system, "./", a link) would otherwise move the input or the key away
+    // before it is read.
+    if (outputPath == inputPath || SameFile(outputPath, inputPath) ||
+        SameFile(outputPath, keyPath))
+        return QStringLiteral("输出文件不能与输入文件相同！");
+    return std::nullopt;
+}
+
+// The start number as the field holds it; one above the limit is replaced by a newly
+// drawn one first. A text that is no number raises EConvertError, which leaves the
+// command for the standard exception box.
+std::int32_t StartNumberOf(TVuvirOvuzM& window) {
+    if (StrToInt(window.LabeledEdit1->text()) > StartNumberLimit)
+        window.LabeledEdit1DblClick(nullptr);
+    return StrToInt(window.LabeledEdit1->text());
+}
+
+void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
+    if (const std::optional<QString> failed = FailedCheck(window)) {
+        ShowErrorBox(*failed);
+        return;
+    }
+    const QString keyPath = window.LabeledEdit3->text();
+    const QString inputPath = window.LabeledEdit2->text();
+    const QString outputPath = window.LabeledEdit4->text();
+    const bool encrypt = command == CipherCommand::Encrypt;
+
+    OperationScope running(window);
+    FileOutputSink output;
+    try {
+        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}))
+            throw CommandError("the output file cannot be moved to its backup name");
+        output.Create(outputPath);
+    } catch (...) {
+        ShowFailure(command);
+        return;
+    }
+
+    const std::int32_t startOffset = encrypt ? StartOffsetFor(StartNumberOf(window)) : 0;
+
+    WindowProgressSink progress(window.ProgressBar1, [&output] { output.Flush(); });
+    try {
+        if (encrypt)
+            WriteCipherHeader(output, startOffset);
+        SetCursor(&window, crHourGlass);
+        auto key = std::make_unique<KeyBuffer>();
+        LoadKeyFile(FileSystemPath(keyPath).toStdString(), *key);
+        {
+            const WholeFile input = WholeFile::Read(inputPath);
+            if (encrypt)
+                EncodeBytes(*key, input.Bytes(), startOffset, output, progress);
+            else
+                DecodeCipherText(*key, input.Bytes(), output, progress);
+        }
+        output.Close();
+        window.ProgressBar1->setValue(0);
+        window.ProgressBar1->repaint();
+    } catch (...) {
+        // The file keeps everything produced before the failure, and is closed before
+        // the box, so the user may look at it meanwhile.
+        output.CloseQuietly();
+        ShowFailure(command);
+    }
+    SetCursor(&window, crDefault);
+}
+
+} // namespace
+
+void TVuvirOvuzM::Button1Click(TObject*) {
+    // On the heap: a create command may run inside another one's dialog.
+    auto key = std::make_unique<KeyBuffer>();
+    GenerateKey(*key);
+
+    SaveDialog1->DefaultExt = QStringLiteral(".key");
+    SaveDialog1->Filter = QStringLiteral("密匙文件[*.KEY]|*.key");
+    if (!SaveDialog1->Execute())
+        return;
+
+    try {
+        const QString path = SaveDialog1->FileName;
+        // A key file replaced without a backup would take every file encrypted with
+        // it along: without a backup nothing is written.
+        if (!MoveToBackup(path, OlderBackup::Keep, {}))
+            throw CommandError("the key file cannot be moved to its backup name");
+        SaveKeyFile(FileSystemPath(path).toStdString(), *key);
+    } catch (...) {
+        Application->MessageBox(QStringLiteral("创建密匙文件失败！"), QStringLiteral("文件监督："),
+                                MB_OKCANCEL);
+    }
+}
+
+void TVuvirOvuzM::Button2Click(TObject*) { RunCipherCommand(*this, CipherCommand::Encrypt); }
+
+void TVuvirOvuzM::Button3Click(TObject*) { RunCipherCommand(*this, CipherCommand::Decrypt); }
+
+void TVuvirOvuzM::closeEvent(QCloseEvent* event) {
+    if (IsOperationRunning()) {
+        // The window stays until the operation has finished; then it closes.
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    TForm::closeEvent(event);
+}

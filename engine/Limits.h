@@ -8,4 +8,6 @@ inline constexpr std::int32_t StartNumberLimit = 231001;
 
 // The start offset written as the cipher text's header: the start number modulo
 // KeySize, truncated toward zero (so it keeps the start number's sign).
-constexpr std::int32_t StartOffsetFor(std::int32_t startNumber) { return startNumber % KeySize; }
+constexpr std::int32_t StartOffsetFor(std::int32_t startNumber) {
+    return startNumber % KeySize;
+}

@@ -38,17 +38,33 @@ class TLabeledEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TLabeledEdit(QWidget* parent);
-    TLabel* EditLabel;
+    ~TLabeledEdit() override; // the label goes with the edit
+    TLabel* EditLabel; // a sibling of the edit, in the same parent; null once destroyed
     void SetBounds(int left, int top, int width, int height); // moves the label too
+
+    static constexpr int LabelSpacing = 3; // pixels between the label and the edit
+    static constexpr int LabelHeight = 12;
+    // Places the label above the edit, as wide as its text. Runs by itself when the
+    // edit moves or resizes and when the label is shown.
+    void PlaceLabel();
+
 signals:
     void DblClick();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override; // the label follows parent, visibility, enabled state
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// A panel with outer and inner bevels, a border width and an aligned caption.
+// A panel with outer and inner bevels, a border width and an aligned caption,
+// painted from the outside in: the single border line, the outer bevel, the border
+// width in the panel's colour, the inner bevel. A raised bevel is light at the top
+// and left, dark at the bottom and right; a lowered one the other way round.
+// MouseDown comes for every press, the second press of a double-click included
+// (after DblClick).
 class TPanel : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +81,11 @@ public:
     void SetCaption(const QString& caption);
     QString Caption() const { return caption_; }
     void SetAlignment(TAlignment alignment);
+    int BevelWidth() const { return bevelWidth_; }
+    bool BorderSingle() const { return single_; }
+    TAlignment Alignment() const { return alignment_; }
+    // The rectangle left for the caption inside the border line, bevels and border.
+    QRect CaptionRect() const;
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
@@ -104,4 +125,6 @@ public:
     explicit TNotebook(QWidget* parent);
     QWidget* AddPage(const QString& name);
     QWidget* Page(const QString& name) const;
+    void SetActivePage(const QString& name); // no change for an unknown name
+    QString ActivePage() const;
 };

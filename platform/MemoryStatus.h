@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 // Physical memory as the system reports it, in 64-bit figures.
 struct MemoryStatusEx {
@@ -15,3 +16,8 @@ MemoryStatusEx GlobalMemoryStatusEx();
 
 // Tests: replace the system's figures; nullptr restores them.
 void SetMemoryStatusProvider(std::function<MemoryStatusEx()> provider);
+
+// The figures of a /proc/meminfo text: MemTotal and MemAvailable (MemFree on
+// kernels without it), in bytes; the load is the unavailable share in percent,
+// rounded to the nearest whole percent. All zero when MemTotal is missing.
+MemoryStatusEx ParseMemInfo(std::string_view text);

@@ -1,0 +1,25 @@
+#include "BackupMove.h"
+
+#include "platform/BackupName.h"
+#include "platform/FileUtils.h"
+
+#include <QFile>
+
+bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep) {
+    if (!FileExists(path))
+        return true;
+    const QString backup =
+        QFile::decodeName(QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString())));
+
+    if (SameFile(backup, path))
+        return false;
+    for (const QString& needed : keep) {
+        if (SameFile(backup, needed))
+            return false;
+    }
+    if (older == OlderBackup::Replace && FileExists(backup) && !DeleteFile(backup))
+        return false;
+    // The rename never replaces an existing entry, so a name that is still taken (by
+    // a kept older backup, a folder, anything) makes it fail.
+    return RenameFile(path, backup);
+}

@@ -1,0 +1,239 @@
+#include "CommandLine.h"
+#include "Limits.h"
+#include "StrToInt.h"
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage:\n"
+    "  zandrel-cli keygen [--force] KEYFILE\n"
+    "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--force] [--quiet] INPUT OUTPUT\n"
+    "  zandrel-cli decrypt -k|--key KEYFILE [--force] [--quiet] INPUT OUTPUT\n"
+    "  zandrel-cli --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "Turns any file into a text of decimal numbers and back, with a key file of\n"
+    "random bytes.\n"
+    "\n"
+    "Commands:\n"
+    "  keygen    write a new key file (readable by its owner only)\n"
+    "  encrypt   write the cipher text of INPUT to OUTPUT\n"
+    "  decrypt   write the bytes of the cipher text INPUT to OUTPUT\n"
+    "\n"
+    "Options:\n"
+    "  -k, --key KEYFILE  the key file to encrypt or decrypt with\n"
+    "  -s, --start N      start number, up to 231001 (decimal with an optional sign,\n"
+    "                     or hexadecimal after $, x or 0x); drawn at random when left out\n"
+    "      --force        replace an existing KEYFILE or OUTPUT\n"
+    "      --quiet        show no progress on a terminal\n"
+    "  -h, --help         show this help\n"
+    "      --version      show the version\n"
+    "\n"
+    "INPUT and OUTPUT may be - for standard input and standard output. OUTPUT is\n"
+    "written under a temporary name beside it and takes its place only when the\n"
+    "whole operation has succeeded.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the operation fails (nothing is left behind),\n"
+    "2 for a usage error.\n";
+
+struct OptionSpec {
+    std::string_view longName;
+    char shortName;
+    bool takesValue;
+    bool keygen, encrypt, decrypt;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"key", 'k', true, false, true, true},
+    {"start", 's', true, false, true, false},
+    {"force", 0, false, true, true, true},
+    {"quiet", 0, false, false, true, true},
+};
+
+bool AllowedFor(const OptionSpec& spec, Command command) {
+    switch (command) {
+    case Command::Keygen:
+        return spec.keygen;
+    case Command::Encrypt:
+        return spec.encrypt;
+    case Command::Decrypt:
+        return spec.decrypt;
+    default:
+        return false;
+    }
+}
+
+const OptionSpec* FindOption(std::string_view arg, Command command, std::string_view& inlineValue,
+                             bool& hasInlineValue) {
+    hasInlineValue = false;
+    for (const OptionSpec& spec : kOptions) {
+        if (!AllowedFor(spec, command)) {
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            std::string_view name = arg.substr(2);
+            std::size_t equals = name.find('=');
+            if (equals != std::string_view::npos && spec.takesValue) {
+                if (name.substr(0, equals) == spec.longName) {
+                    inlineValue = name.substr(equals + 1);
+                    hasInlineValue = true;
+                    return &spec;
+                }
+            } else if (name == spec.longName) {
+                return &spec;
+            }
+        } else if (spec.shortName != 0 && arg.size() >= 2 && arg[1] == spec.shortName) {
+            if (arg.size() == 2) {
+                return &spec;
+            }
+            if (spec.takesValue) { // -kFILE
+                inlineValue = arg.substr(2);
+                hasInlineValue = true;
+                return &spec;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text) {
+    std::optional<std::int32_t> value = TryStrToInt(text);
+    if (!value) {
+        return UsageError{"--start: " + InvalidIntegerMessage(text)};
+    }
+    if (*value > StartNumberLimit) {
+        return UsageError{"--start: " + std::to_string(*value) +
+                          " is above the largest start number, " +
+                          std::to_string(StartNumberLimit)};
+    }
+    return *value;
+}
+
+} // namespace
+
+std::string_view UsageText() { return kUsage; }
+
+std::string_view HelpText() {
+    static const std::string text = std::string(kUsage) + std::string(kHelp);
+    return text;
+}
+
+std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> args) {
+    Options options;
+    if (args.empty()) {
+        return UsageError{"no command given"};
+    }
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.command = Command::Help;
+            return options;
+        }
+    }
+
+    const std::string& first = args.front();
+    if (first == "--version") {
+        if (args.size() > 1) {
+            return UsageError{"--version takes no arguments"};
+        }
+        options.command = Command::Version;
+        return options;
+    }
+    if (first == "keygen") {
+        options.command = Command::Keygen;
+    } else if (first == "encrypt") {
+        options.command = Command::Encrypt;
+    } else if (first == "decrypt") {
+        options.command = Command::Decrypt;
+    } else if (first.starts_with("-")) {
+        return UsageError{"a command must come first, not the option '" + first + "'"};
+    } else {
+        return UsageError{"unknown command '" + first + "'"};
+    }
+
+    std::vector<std::string> positional;
+    bool haveKey = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string_view inlineValue;
+        bool hasInlineValue = false;
+        const OptionSpec* spec = FindOption(arg, options.command, inlineValue, hasInlineValue);
+        if (spec == nullptr) {
+            return UsageError{"unknown option '" + arg + "' for " + first};
+        }
+        std::string value;
+        if (spec->takesValue) {
+            if (hasInlineValue) {
+                value = std::string(inlineValue);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return UsageError{"option '" + arg + "' needs a value"};
+            }
+        }
+        if (spec->longName == "key") {
+            if (haveKey) {
+                return UsageError{"--key given twice"};
+            }
+            haveKey = true;
+            options.keyFile = value;
+        } else if (spec->longName == "start") {
+            if (options.startNumber) {
+                return UsageError{"--start given twice"};
+            }
+            auto parsed = ParseStartNumber(value);
+            if (auto* error = std::get_if<UsageError>(&parsed)) {
+                return *error;
+            }
+            options.startNumber = std::get<std::int32_t>(parsed);
+        } else if (spec->longName == "force") {
+            options.force = true;
+        } else if (spec->longName == "quiet") {
+            options.quiet = true;
+        }
+    }
+
+    if (options.command == Command::Keygen) {
+        if (positional.size() != 1) {
+            return UsageError{positional.empty() ? "keygen needs a KEYFILE"
+                                                 : "keygen takes one KEYFILE"};
+        }
+        options.keyFile = positional[0];
+    } else {
+        if (!haveKey) {
+            return UsageError{first + " needs --key KEYFILE"};
+        }
+        if (positional.size() != 2) {
+            return UsageError{first + " needs INPUT and OUTPUT" +
+                              (positional.size() > 2 ? ", and nothing more" : "")};
+        }
+        options.input = positional[0];
+        options.output = positional[1];
+    }
+    if (options.keyFile.empty()) {
+        return UsageError{"the key file name is empty"};
+    }
+    if (options.keyFile == "-") {
+        return UsageError{"the key file must be a named file, not -"};
+    }
+    if (options.input.empty() && options.command != Command::Keygen) {
+        return UsageError{"the INPUT name is empty"};
+    }
+    if (options.output.empty() && options.command != Command::Keygen) {
+        return UsageError{"the OUTPUT name is empty"};
+    }
+    return options;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "Sinks.h"
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+// One status line on standard error, "encrypting data.bin  42%  180.5 MiB/s",
+// redrawn at most a few times a second and wiped when the operation ends. The
+// speed is that of the input: the share done times the input size, per second.
+class TerminalProgress : public ProgressSink {
+public:
+    static constexpr std::chrono::milliseconds kRedrawInterval{250};
+
+    TerminalProgress(int fd, std::string label, std::uint64_t inputBytes);
+    ~TerminalProgress() override;
+
+    void ShowPercent(int percent) override;
+    void PumpEvents() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void Draw(Clock::time_point now);
+
+    int fd_;
+    std::string label_;
+    std::uint64_t inputBytes_;
+    int percent_ = 0;
+    bool drawn_ = false;
+    Clock::time_point start_;
+    Clock::time_point lastDraw_;
+};
+
+// Whether to show progress: standard error is a terminal and --quiet was not given.
+bool ShouldShowProgress(bool quiet);
+
+// The last path component, cut to `limit` bytes without splitting a UTF-8 character.
+std::string ShortFileName(const std::string& path, std::size_t limit = 32);

@@ -1,0 +1,130 @@
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+namespace {
+
+std::function<void(QFileDialog*)>& DialogHook() {
+    static std::function<void(QFileDialog*)> hook;
+    return hook;
+}
+
+struct FilterEntry {
+    QString text;
+    QString patterns;
+};
+
+// "text|pattern|text|pattern": a pattern may list several masks separated by ";".
+QList<FilterEntry> ParseFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QList<FilterEntry> entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& mask : masks)
+            mask = mask.trimmed();
+        entries.append({parts.at(i), masks.join(QLatin1Char(' '))});
+    }
+    return entries;
+}
+
+// Qt's form of one entry; the dialog shows only the text before the masks
+// (HideNameFilterDetails).
+QString QtNameFilter(const FilterEntry& entry) {
+    return entry.text + QStringLiteral(" (") + entry.patterns + QLatin1Char(')');
+}
+
+// 1-based position of the entry the dialog reports as selected, 0 for none. The
+// dialog names it either in Qt's form or, with the details hidden, by its text.
+int FilterPosition(const QList<FilterEntry>& entries, const QString& selected) {
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (selected == QtNameFilter(entries.at(i)) ||
+            selected.trimmed() == entries.at(i).text.trimmed())
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+QString WithoutLeadingDots(QString extension) {
+    while (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    return extension;
+}
+
+} // namespace
+
+void SetFileDialogHook(std::function<void(QFileDialog*)> hook) { DialogHook() = std::move(hook); }
+
+TFileDialog::TFileDialog(Mode mode, QWidget* owner) : mode_(mode), owner_(owner) {}
+
+bool TFileDialog::Execute() {
+    QPointer<QFileDialog> dialog = new QFileDialog(owner_, Title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    // Any name is accepted: the open dialog takes a file that does not exist yet,
+    // the save dialog replaces one without asking.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (mode_ == Mode::Save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+
+    const QList<FilterEntry> entries = ParseFilter(Filter);
+    QStringList nameFilters;
+    for (const FilterEntry& entry : entries)
+        nameFilters.append(QtNameFilter(entry));
+    if (!nameFilters.isEmpty()) {
+        dialog->setNameFilters(nameFilters);
+        if (FilterIndex >= 1 && FilterIndex <= nameFilters.size())
+            dialog->selectNameFilter(nameFilters.at(FilterIndex - 1));
+    }
+    dialog->setDefaultSuffix(WithoutLeadingDots(DefaultExt));
+
+    // The name last chosen is offered again, in its own folder; without one the
+    // dialog starts in the current directory.
+    if (!FileName.isEmpty()) {
+        const QFileInfo last(FileName);
+        const QDir folder = last.absoluteDir();
+        dialog->setDirectory(folder.exists() ? folder.absolutePath() : QDir::currentPath());
+        dialog->selectFile(last.fileName());
+    } else {
+        dialog->setDirectory(QDir::currentPath());
+    }
+
+    if (const auto& hook = DialogHook()) {
+        // Runs inside the dialog's own loop, once the dialog is on screen.
+        QTimer::singleShot(0, dialog, [dialog, hook] {
+            if (dialog)
+                hook(dialog);
+        });
+    }
+
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    if (!dialog)
+        return false;
+
+    QString shownFolder = dialog->directory().absolutePath();
+    if (accepted) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (!chosen.isEmpty()) {
+            FileName = QFileInfo(chosen.first()).absoluteFilePath();
+            shownFolder = QFileInfo(FileName).absolutePath();
+        }
+        qDebug() << "SEL" << dialog->selectedNameFilter() << nameFilters;
+        const int position = FilterPosition(entries, dialog->selectedNameFilter());
+        if (position > 0)
+            FilterIndex = position;
+    }
+    delete dialog.data();
+
+    // Like the platform's dialogs, this one leaves the process in the folder it
+    // last showed; the backup names of the commands resolve against it.
+    if (QDir(shownFolder).exists())
+        QDir::setCurrent(shownFolder);
+    return accepted;
+}

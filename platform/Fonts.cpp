@@ -1,0 +1,20 @@
+#include "platform/Fonts.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+void InstallFontSubstitutions() {
+    // The layout names the fonts of the desktop it was drawn on. Map them to the
+    // free AR PL Song (Ming) and Kai faces, simplified-Chinese cut first, and to the
+    // common CJK faces where those are missing.
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+                                QStringLiteral("AR PL UMing HK"),
+                                QStringLiteral("Noto Serif CJK SC"),
+                                QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"),
+                               {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"),
+                                QStringLiteral("AR PL UKai HK"), QStringLiteral("AR PL UMing CN"),
+                                QStringLiteral("Noto Serif CJK SC")});
+}

@@ -1,0 +1,106 @@
+#include "platform/Forms.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPointer>
+
+TForm::TForm(QWidget* owner) : QMainWindow(owner, Qt::Window), client_(new QWidget(this)) {
+    setCentralWidget(client_);
+}
+
+TForm::~TForm() {
+    // Destroyed from inside its own modal showing: let ShowModal return.
+    LeaveModalLoop();
+}
+
+void TForm::SetClientSize(int width, int height) {
+    client_->setFixedSize(width, height);
+    // The window takes the client's fixed size plus whatever sits around it (the
+    // menu bar) and cannot be resized by the user.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+}
+
+void TForm::SetMenu(QMenuBar* menu) {
+    setMenuBar(menu);
+    if (layout()->sizeConstraint() == QLayout::SetFixedSize)
+        adjustSize();
+}
+
+int TForm::ShowModal() {
+    const QPointer<TForm> alive(this);
+    if (isVisible())
+        hide(); // modality only takes effect on showing
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    modalResult_ = mrNone;
+    modal_ = true;
+    const Qt::WindowModality previous = windowModality();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    // The showing may already have ended, for instance OnShow closing the form.
+    if (modalLoop_ == &loop && isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!alive)
+        return mrCancel;
+    modalLoop_ = nullptr;
+    modal_ = false;
+    setWindowModality(previous);
+    return modalResult_ == mrNone ? mrCancel : modalResult_;
+}
+
+void TForm::EndModal(int result) {
+    if (!modal_)
+        return;
+    modalResult_ = result;
+    close();
+}
+
+void TForm::LeaveModalLoop() {
+    if (modalLoop_) {
+        modalLoop_->exit();
+        modalLoop_ = nullptr;
+    }
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A window coming back from the task bar is no new showing.
+    if (!event->spontaneous() && OnShow)
+        OnShow();
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    // However the form is hidden, a modal showing ends with it; minimising is no end.
+    if (!event->spontaneous())
+        LeaveModalLoop();
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(action);
+    switch (action) {
+    case caNone:
+        event->ignore();
+        return;
+    case caMinimize:
+        event->ignore();
+        showMinimized();
+        return;
+    case caHide:
+        event->accept();
+        return;
+    case caFree:
+        event->accept();
+        // During a modal showing the request is dropped: ShowModal's caller owns
+        // the form and destroys it, exactly once.
+        if (!modal_)
+            deleteLater();
+        return;
+    }
+    event->accept();
+}

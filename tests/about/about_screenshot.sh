@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Starts the program on a bare X server, opens the About box from the menu bar,
+# saves a screenshot of it, closes it with its close panel and ends the program
+# through the menu, which must end with exit code 0.
+#   about_screenshot.sh PROGRAM SCREENSHOT
+set -uo pipefail
+
+program=$1
+screenshot=$2
+
+for tool in Xvfb xdotool import; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (scripts/bootstrap.sh installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+finish() {
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+# Waits up to 60 seconds for a command to succeed.
+wait_for() {
+    local i
+    for ((i = 0; i < 600; ++i)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+unset QT_QPA_PLATFORMTHEME
+
+"$program" >"$work/program.log" 2>&1 &
+app_pid=$!
+
+visible_window() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
+
+wait_for visible_window '^Zandrelv1\.2$' || fail "the main window did not appear"
+main=$(visible_window '^Zandrelv1\.2$')
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+a
+wait_for visible_window ' Zandrel$' || fail "Alt+A did not open the About box"
+about=$(visible_window ' Zandrel$')
+
+eval "$(xdotool getwindowgeometry --shell "$about")"
+[[ $WIDTH == 271 && $HEIGHT == 362 ]] || fail "the About box measures ${WIDTH} x ${HEIGHT}"
+mkdir -p "$(dirname "$screenshot")"
+# Let the first paint reach the server before the picture is taken.
+wait_for test "$(import -window "$about" -format '%[fx:standard_deviation>0.05]' info: 2>/dev/null)" = 1 ||
+    fail "the About box shows nothing"
+import -window "$about" "$screenshot" || fail "no screenshot"
+echo "screenshot: $screenshot"
+
+# The close panel, at the bottom: 25 pixels high inside the 3-pixel frame.
+xdotool mousemove --window "$about" 135 346 click 1
+wait_for bash -c "! xdotool search --onlyvisible --name ' Zandrel\$' | grep -q ." ||
+    fail "the close panel did not close the About box"
+
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+e
+for ((i = 0; i < 600; ++i)); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "Alt+E did not end the program"
+wait "$app_pid"
+status=$?
+app_pid=
+[[ $status == 0 ]] || fail "the program ended with exit code $status: $(cat "$work/program.log")"
+echo "PASSED"

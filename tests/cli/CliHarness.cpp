@@ -1,0 +1,201 @@
+#include "CliHarness.h"
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string MakeFolder(const char* pattern) {
+    std::string path = (std::filesystem::temp_directory_path() / pattern).string();
+    if (::mkdtemp(path.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    }
+    return path;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAllTo(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return; // the tool stopped reading; its exit status tells the rest
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+void CliTest::SetUp() {
+    std::signal(SIGPIPE, SIG_IGN);
+    work_ = MakeFolder("zandrel-cli-work.XXXXXX");
+    captures_ = MakeFolder("zandrel-cli-io.XXXXXX");
+}
+
+void CliTest::TearDown() {
+    std::filesystem::remove_all(work_);
+    std::filesystem::remove_all(captures_);
+}
+
+CliResult CliTest::Run(std::vector<std::string> args) { return Run(CliRun{std::move(args)}); }
+
+CliResult CliTest::Run(const CliRun& run) {
+    std::vector<std::string> argv_strings{ZANDREL_CLI_PATH};
+    argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_strings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    std::string outPath = run.standardOutputFile.empty() ? captures_ + "/out"
+                                                         : PathOf(run.standardOutputFile);
+    std::string errPath = captures_ + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+
+    int inPipe[2] = {-1, -1};
+    if (run.standardInput) {
+        EXPECT_EQ(::pipe2(inPipe, O_CLOEXEC), 0);
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    int outFlags = run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC
+                                                  : O_WRONLY | O_APPEND;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
+
+    int master = -1;
+    if (run.standardErrorOnTerminal) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(::grantpt(master), 0);
+        EXPECT_EQ(::unlockpt(master), 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ::ptsname(master),
+                                         O_RDWR | O_NOCTTY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+
+    pid_t pid = -1;
+    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+    if (run.standardInput) {
+        ::close(inPipe[0]);
+        WriteAllTo(inPipe[1], *run.standardInput);
+        ::close(inPipe[1]);
+    }
+
+    CliResult result;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    if (run.standardOutputFile.empty()) {
+        result.out = Slurp(outPath);
+    }
+    if (master >= 0) {
+        // The tool has exited and closed the terminal; what it wrote is still
+        // waiting on the master side, and reading past it reports EIO.
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+            result.err.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(master);
+    } else {
+        result.err = Slurp(errPath);
+    }
+    return result;
+}
+
+void CliTest::Write(const std::string& name, const std::string& bytes) {
+    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good());
+}
+
+std::string CliTest::Read(const std::string& name) const { return Slurp(PathOf(name)); }
+
+bool CliTest::Exists(const std::string& name) const {
+    struct stat status;
+    return ::lstat(PathOf(name).c_str(), &status) == 0;
+}
+
+std::vector<std::string> CliTest::Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned CliTest::ModeOf(const std::string& name) const {
+    struct stat status {};
+    ::stat(PathOf(name).c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+void CliTest::WriteKeyFile(const std::string& name, std::int32_t length,
+                           const std::string& keyBytes) {
+    std::string file(4, '\0');
+    auto value = static_cast<std::uint32_t>(length);
+    for (int i = 0; i < 4; ++i) {
+        file[i] = static_cast<char>(value >> (8 * i));
+    }
+    Write(name, file + keyBytes);
+}
+
+void CliTest::WriteKey(const std::string& name, const std::string& keyBytes) {
+    WriteKeyFile(name, static_cast<std::int32_t>(keyBytes.size()), keyBytes);
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+std::string RandomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+std::string ExampleKey() { return Bytes({10, 20, 30, 40, 50, 60, 70, 80}); }
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}

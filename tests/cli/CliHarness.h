@@ -1,0 +1,57 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CliResult {
+    int exitCode = -1; // -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct CliRun {
+    explicit CliRun(std::vector<std::string> arguments,
+                    std::optional<std::string> input = std::nullopt)
+        : args(std::move(arguments)), standardInput(std::move(input)) {}
+
+    std::vector<std::string> args;
+    std::optional<std::string> standardInput; // through a pipe; /dev/null when unset
+    std::string standardOutputFile;           // appended to instead of captured, when set
+    bool standardErrorOnTerminal = false;     // a pseudo-terminal, captured into err
+};
+
+// Each test gets an empty working folder in which the tool runs; its files are
+// addressed by bare names relative to it.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    CliResult Run(std::vector<std::string> args);
+    CliResult Run(const CliRun& run);
+
+    std::string PathOf(const std::string& name) const { return work_ + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes);
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    // The folder's entries, sorted: a leftover temporary file shows up here.
+    std::vector<std::string> Entries() const;
+    unsigned ModeOf(const std::string& name) const;
+
+    // A key file written by hand: the length field, then exactly these bytes.
+    void WriteKey(const std::string& name, const std::string& keyBytes);
+    // A key file with the length field `length` followed by `keyBytes`.
+    void WriteKeyFile(const std::string& name, std::int32_t length, const std::string& keyBytes);
+
+private:
+    std::string work_;
+    std::string captures_;
+};
+
+std::string Bytes(std::initializer_list<int> values);
+std::string RandomBytes(std::size_t count, unsigned seed);
+// The key of the worked example: 8 bytes 10, 20, ..., 80.
+std::string ExampleKey();
+std::size_t LineCount(const std::string& text);

@@ -1,0 +1,101 @@
+// The create button: a new key in the file chosen in the save dialog, a file it
+// replaces kept under its backup name, and no key written where no backup could be made.
+#include "CommandFixture.h"
+#include "TestMain.h"
+
+#include "platform/Shell.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+const QByteArray KeyFileStart("\xA0\x86\x03\x00", 4);
+}
+
+class CreateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
+
+    void cancellingWritesNothing() {
+        Workspace workspace;
+        TestWindow window;
+        RecordedBoxes boxes;
+        window.CreateKey(QString());
+        QCOMPARE(boxes.Texts(), QStringList{});
+        QCOMPARE(Snapshot(workspace.Root()), (QMap<QString, QByteArray>{}));
+        QCOMPARE(window->LabeledEdit3->text(), QString());
+        QVERIFY(!window->IsKeyChosen());
+    }
+
+    void savedKeysAreFullAndDistinct() {
+        Workspace workspace;
+        TestWindow window;
+        window->LabeledEdit3->setText("typed.key");
+        RecordedBoxes boxes;
+        window.CreateKey(workspace.Path("a.key"));
+        window.CreateKey(workspace.Path("b.key"));
+
+        QCOMPARE(boxes.Texts(), QStringList{});
+        const QByteArray a = ReadBytes(workspace.Path("a.key"));
+        const QByteArray b = ReadBytes(workspace.Path("b.key"));
+        QCOMPARE(a.size(), 231076);
+        QCOMPARE(b.size(), 231076);
+        QVERIFY(a.startsWith(KeyFileStart) && b.startsWith(KeyFileStart));
+        QVERIFY(a != b);
+        QCOMPARE(QDir(workspace.Root()).entryList(QDir::Files), (QStringList{"a.key", "b.key"}));
+        // The new key is not chosen for encryption.
+        QCOMPARE(window->LabeledEdit3->text(), QStringLiteral("typed.key"));
+        QVERIFY(!window->IsKeyChosen());
+    }
+
+    void replacedKeyIsKeptAsBackup() {
+        Workspace workspace;
+        WriteBytes(workspace.Path("k.key"), "old key");
+        TestWindow window;
+        RecordedBoxes boxes;
+        window.CreateKey(workspace.Path("k.key"));
+
+        QCOMPARE(boxes.Texts(), QStringList{});
+        QCOMPARE(ReadBytes(QDir::current().filePath("k.BAK")), QByteArray("old key"));
+        QCOMPARE(ReadBytes(workspace.Path("k.key")).size(), 231076);
+    }
+
+    void failureWritesNoKey_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("backup name taken") << "k.key" << "taken";
+        QTest::newRow("folder does not exist") << "missing/k.key" << "";
+        QTest::newRow("folder is a file") << "file/k.key" << "file";
+    }
+
+    void failureWritesNoKey() {
+        QFETCH(QString, target);
+        QFETCH(QString, setup);
+        Workspace workspace;
+        if (setup == "taken") {
+            WriteBytes(workspace.Path("k.key"), "old key");
+            WriteBytes(workspace.Path("k.BAK"), "older key");
+        }
+        if (setup == "file")
+            WriteBytes(workspace.Path("file"), "a file");
+        const auto before = Snapshot(workspace.Root());
+
+        TestWindow window;
+        RecordedBoxes boxes;
+        window.CreateKey(workspace.Path(target));
+
+        QCOMPARE(boxes.Texts(), QStringList{"创建密匙文件失败！"});
+        const MessageBoxRequest& box = boxes.list.first();
+        QCOMPARE(box.kind, MessageBoxRequest::Kind::ApplicationBox);
+        QCOMPARE(box.caption, QStringLiteral("文件监督："));
+        QCOMPARE(box.flags, MB_OKCANCEL);
+        QCOMPARE(Snapshot(workspace.Root()), before);
+    }
+
+private:
+    QTemporaryDir programDir_;
+};
+
+ZANDREL_TEST_MAIN(CreateTest)
+#include "tst_create.moc"

@@ -1,0 +1,271 @@
+#include "engine/EngineError.h"
+#include "engine/KeyFile.h"
+#include "platform/FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    QString MakeFile(const QString& name, const QByteArray& content) const {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+
+    static QByteArray Content(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Runs `body` in a child process and returns its exit code.
+    template <class Body> static int InChild(Body body) {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(body());
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Closes a handle at the end of a scope, so a failing check leaks nothing.
+struct Held {
+    explicit Held(int h) : handle(h) {}
+    ~Held() {
+        if (handle >= 0)
+            FileClose(handle);
+    }
+    int handle;
+};
+
+TEST_F(FileUtilsTest, FileExistsOnlyForEntriesThatAreNoDirectory) {
+    const QString file = MakeFile("f.txt", "x");
+    QDir(dir_.path()).mkdir("sub");
+    QFile::link(file, Path("link"));
+    QFile::link(Path("gone"), Path("dangling"));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(FileExists(Path("link")));
+    EXPECT_FALSE(FileExists(Path("sub")));
+    EXPECT_FALSE(FileExists(Path("missing")));
+    EXPECT_FALSE(FileExists(Path("dangling")));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(FileUtilsTest, PathsAreTheFileNamesOwnBytes) {
+    EXPECT_EQ(FileSystemPath(QString::fromUtf8("/密匙/a.key")), QByteArray("/密匙/a.key"));
+    const QString name = MakeFile(QString::fromUtf8("名字.txt"), "abc");
+    const Held held(FileOpen(name, fmOpenRead));
+    ASSERT_GE(held.handle, 0);
+    char buffer[8] = {};
+    EXPECT_EQ(FileRead(held.handle, buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "abc");
+}
+
+TEST_F(FileUtilsTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
+    const QString file = MakeFile("held.txt", "content");
+    const int first = FileOpen(file, fmOpenRead);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(FileOpen(file, fmOpenRead), INVALID_FILE_HANDLE);
+    EXPECT_EQ(FileOpen(file, fmOpenReadWrite), INVALID_FILE_HANDLE);
+    EXPECT_EQ(InChild([&] { return FileOpen(file, fmOpenRead) == INVALID_FILE_HANDLE ? 0 : 1; }),
+              0)
+        << "another process could open a held file";
+    EXPECT_TRUE(FileClose(first));
+
+    const Held again(FileOpen(file, fmOpenRead));
+    EXPECT_GE(again.handle, 0);
+}
+
+TEST_F(FileUtilsTest, AFileHeldInAnotherProcessIsRefusedHere) {
+    const QString file = MakeFile("other.txt", "content");
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int handle = FileOpen(file, fmOpenRead);
+        const char ready = handle >= 0 ? 'y' : 'n';
+        (void)!write(toParent[1], &ready, 1);
+        char done;
+        (void)!read(toChild[0], &done, 1); // hold until the parent has tried
+        _exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(toParent[0], &ready, 1), 1);
+    EXPECT_EQ(ready, 'y');
+    EXPECT_EQ(FileOpen(file, fmOpenRead), INVALID_FILE_HANDLE);
+    EXPECT_EQ(FileCreate(file), INVALID_FILE_HANDLE);
+    EXPECT_FALSE(DeleteFile(file));
+    (void)!write(toChild[1], "x", 1);
+    waitpid(child, nullptr, 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
+    EXPECT_EQ(Content(file), "content");
+    const Held after(FileOpen(file, fmOpenRead));
+    EXPECT_GE(after.handle, 0);
+}
+
+TEST_F(FileUtilsTest, CreateRefusesAHeldFileWithoutEmptyingIt) {
+    const QString file = MakeFile("out.txt", "older output");
+    {
+        const Held holder(FileOpen(file, fmOpenRead));
+        ASSERT_GE(holder.handle, 0);
+        EXPECT_EQ(FileCreate(file), INVALID_FILE_HANDLE);
+        EXPECT_EQ(Content(file), "older output");
+    }
+    const Held created(FileCreate(file));
+    ASSERT_GE(created.handle, 0);
+    EXPECT_EQ(Content(file), "");
+    EXPECT_EQ(FileCreate(file), INVALID_FILE_HANDLE) << "a created file is not shared either";
+}
+
+TEST_F(FileUtilsTest, CreatedFilesAreReadAndWrittenWith64BitPositions) {
+    const Held file(FileCreate(Path("big.bin")));
+    ASSERT_GE(file.handle, 0);
+    const std::int64_t far = (5ll << 30) + 3; // past 4 GiB, sparse
+    EXPECT_EQ(FileSeek(file.handle, far, SEEK_FROM_BEGINNING), far);
+    EXPECT_EQ(FileWrite(file.handle, "xyz", 3), 3);
+    EXPECT_EQ(FileSeek(file.handle, 0, SEEK_FROM_END), far + 3);
+    EXPECT_EQ(FileSeek(file.handle, -3, SEEK_FROM_CURRENT), far);
+    char back[4] = {};
+    EXPECT_EQ(FileRead(file.handle, back, 10), 3) << "a read stops at the end of the file";
+    EXPECT_STREQ(back, "xyz");
+    EXPECT_EQ(FileRead(file.handle, back, 10), 0);
+    EXPECT_EQ(FileSeek(file.handle, 0, 7), -1);
+    EXPECT_EQ(FileSeek(file.handle, -1, SEEK_FROM_BEGINNING), -1);
+}
+
+TEST_F(FileUtilsTest, FailuresAreReported) {
+    QDir(dir_.path()).mkdir("sub");
+    EXPECT_EQ(FileOpen(Path("missing"), fmOpenRead), INVALID_FILE_HANDLE);
+    EXPECT_EQ(FileOpen(Path("sub"), fmOpenRead), INVALID_FILE_HANDLE);
+    EXPECT_EQ(FileCreate(Path("sub")), INVALID_FILE_HANDLE);
+    EXPECT_EQ(FileCreate(Path("nofolder/out.txt")), INVALID_FILE_HANDLE);
+    // A NUL would make the system call see a shorter, different path.
+    EXPECT_EQ(FileCreate(Path("cut") + QChar(0) + "tail"), INVALID_FILE_HANDLE);
+    EXPECT_FALSE(QFile::exists(Path("cut")));
+
+    const Held reader(FileOpen(MakeFile("r.txt", "abc"), fmOpenRead));
+    ASSERT_GE(reader.handle, 0);
+    EXPECT_EQ(FileWrite(reader.handle, "x", 1), -1);
+    EXPECT_EQ(FileRead(-1, nullptr, 1), -1);
+
+    const int closing = FileCreate(Path("c.txt"));
+    ASSERT_GE(closing, 0);
+    EXPECT_TRUE(FileClose(closing));
+    EXPECT_FALSE(FileClose(closing));
+    EXPECT_FALSE(FileClose(INVALID_FILE_HANDLE));
+}
+
+TEST_F(FileUtilsTest, AWriteThatCannotFinishFailsWhole) {
+    // A file-size limit stands in for a full disk: the first write is cut short,
+    // the next one fails, and the caller must see a failure, not a short count.
+    const QString path = Path("limited.txt");
+    const int code = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{10, 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int handle = FileCreate(path);
+        if (handle < 0)
+            return 2;
+        const char data[100] = {};
+        return FileWrite(handle, data, sizeof data) == -1 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Content(path).size(), 10);
+}
+
+TEST_F(FileUtilsTest, RenameAndDeleteFailWhileTheFileIsHeld) {
+    const QString file = MakeFile("busy.txt", "data");
+    {
+        const Held holder(FileOpen(file, fmOpenRead));
+        ASSERT_GE(holder.handle, 0);
+        EXPECT_FALSE(RenameFile(file, Path("moved.txt")));
+        EXPECT_FALSE(DeleteFile(file));
+        EXPECT_EQ(Content(file), "data");
+        EXPECT_FALSE(QFile::exists(Path("moved.txt")));
+    }
+    EXPECT_TRUE(RenameFile(file, Path("moved.txt")));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(Content(Path("moved.txt")), "data");
+    EXPECT_TRUE(DeleteFile(Path("moved.txt")));
+    EXPECT_FALSE(QFile::exists(Path("moved.txt")));
+    EXPECT_FALSE(DeleteFile(Path("moved.txt")));
+}
+
+TEST_F(FileUtilsTest, RenameNeverReplacesAnExistingTarget) {
+    const QString from = MakeFile("new.txt", "new");
+    const QString to = MakeFile("old.BAK", "old");
+    EXPECT_FALSE(RenameFile(from, to));
+    EXPECT_EQ(Content(from), "new");
+    EXPECT_EQ(Content(to), "old");
+    EXPECT_FALSE(RenameFile(Path("missing"), Path("elsewhere")));
+    EXPECT_FALSE(RenameFile(from, Path("nofolder/x")));
+    EXPECT_EQ(Content(from), "new");
+}
+
+TEST_F(FileUtilsTest, DeletingALinkLeavesItsHeldTargetAlone) {
+    const QString target = MakeFile("target.txt", "kept");
+    QFile::link(target, Path("link"));
+    const Held holder(FileOpen(target, fmOpenRead));
+    ASSERT_GE(holder.handle, 0);
+    EXPECT_TRUE(DeleteFile(Path("link")));
+    EXPECT_EQ(Content(target), "kept");
+    QDir(dir_.path()).mkdir("sub");
+    EXPECT_FALSE(DeleteFile(Path("sub")));
+}
+
+TEST_F(FileUtilsTest, SameFileComparesIdentityNotSpelling) {
+    const QString file = MakeFile("a.txt", "x");
+    const QString other = MakeFile("b.txt", "x");
+    QFile::link(file, Path("symlink"));
+    ASSERT_EQ(::link(FileSystemPath(file).constData(), FileSystemPath(Path("hard")).constData()), 0);
+    EXPECT_TRUE(SameFile(file, file));
+    EXPECT_TRUE(SameFile(file, Path("symlink")));
+    EXPECT_TRUE(SameFile(Path("hard"), file));
+    EXPECT_TRUE(SameFile(file, dir_.path() + "/./a.txt"));
+    EXPECT_FALSE(SameFile(file, other));
+    EXPECT_FALSE(SameFile(file, Path("missing")));
+    EXPECT_FALSE(SameFile(Path("missing"), Path("missing")));
+}
+
+TEST_F(FileUtilsTest, KeyFilesShareTheLock) {
+    // The key loader and saver take the same lock, so a key file held by a
+    // running operation can neither be replaced nor read by another one.
+    const QString path = Path("k.key");
+    auto key = std::make_unique<KeyBuffer>();
+    key->KeyLength = 16;
+    for (int i = 0; i < 16; ++i)
+        key->bytes[i] = static_cast<std::uint8_t>(i);
+    SaveKeyFile(FileSystemPath(path).toStdString(), *key);
+    const QByteArray saved = Content(path);
+    auto loaded = std::make_unique<KeyBuffer>();
+    {
+        const Held holder(FileOpen(path, fmOpenRead));
+        ASSERT_GE(holder.handle, 0);
+        EXPECT_THROW(SaveKeyFile(FileSystemPath(path).toStdString(), *key), EngineError);
+        EXPECT_EQ(Content(path), saved);
+        EXPECT_THROW(LoadKeyFile(FileSystemPath(path).toStdString(), *loaded), EngineError);
+    }
+    LoadKeyFile(FileSystemPath(path).toStdString(), *loaded);
+    EXPECT_EQ(loaded->KeyLength, 16);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "EngineTestSupport.h"
+#include "engine/Cipher.h"
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The percentages as the formulas state them, in floating point.
+int EncoderFormula(std::int64_t i, std::int64_t n) {
+    return static_cast<int>(static_cast<double>(i) * 100.0 / static_cast<double>(n));
+}
+int DecoderFormula(std::int64_t readPoint, std::int64_t total) {
+    const double remaining = static_cast<double>(total - readPoint);
+    return static_cast<int>((1.0 - remaining / static_cast<double>(total)) * 100.0);
+}
+
+std::unique_ptr<KeyBuffer> FullKey(std::mt19937& rng) {
+    return RandomKey(KeySize, 256, rng);
+}
+
+// Encodes `n` random bytes; returns the progress recorded and the cipher text body.
+struct Run {
+    std::vector<RecordingProgress::Report> reports;
+    std::string output;
+    int writes;
+    bool pumpedInOrder;
+};
+
+Run EncodeRandom(const KeyBuffer& key, std::size_t n, std::mt19937& rng) {
+    const auto input = RandomBytes(n, 256, rng);
+    StringOutput output;
+    RecordingProgress progress(output);
+    EncodeBytes(key, input, 0, output, progress);
+    return {progress.reports, output.text, output.writes,
+            !progress.pumpedOutOfOrder && progress.pumped == progress.shown};
+}
+
+} // namespace
+
+TEST(EngineProgress, EncoderReportsEveryNewPercentageAndTheEnds) {
+    std::mt19937 rng(5);
+    const auto key = FullKey(rng);
+    for (const std::int64_t n : {1, 2, 99, 200, 4097, 300007}) {
+        SCOPED_TRACE(n);
+        const Run run = EncodeRandom(*key, static_cast<std::size_t>(n), rng);
+        EXPECT_TRUE(run.pumpedInOrder);
+        // Each report comes after the numbers of bytes 0 ... i have been handed over.
+        std::vector<std::int64_t> reported;
+        for (const auto& report : run.reports) {
+            const auto i = static_cast<std::int64_t>(std::count(
+                               run.output.begin(), run.output.begin() + report.outputSize, ' ')) -
+                           1;
+            ASSERT_EQ(report.percent, EncoderFormula(i, n)) << "byte " << i;
+            if (!reported.empty()) {
+                ASSERT_GT(i, reported.back());
+                ASSERT_LE(i - reported.back(), static_cast<std::int64_t>(ProgressStride));
+            }
+            reported.push_back(i);
+        }
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.front(), 0);
+        EXPECT_EQ(reported.back(), n - 1);
+        for (std::int64_t i = 1; i < n; ++i)
+            if (EncoderFormula(i, n) != EncoderFormula(i - 1, n))
+                ASSERT_TRUE(std::binary_search(reported.begin(), reported.end(), i)) << i;
+        EXPECT_EQ(run.reports.back().percent, n == 1 ? 0 : EncoderFormula(n - 1, n));
+    }
+}
+
+TEST(EngineProgress, EncoderOf200BytesShowsHalfTheIndex) {
+    std::mt19937 rng(6);
+    const auto key = FullKey(rng);
+    const Run run = EncodeRandom(*key, 200, rng);
+    std::vector<int> percents;
+    for (const auto& report : run.reports)
+        percents.push_back(report.percent);
+    std::vector<int> expected;
+    for (int p = 0; p <= 99; ++p)
+        expected.push_back(p);
+    expected.push_back(99); // the last byte, 199
+    EXPECT_EQ(percents, expected);
+}
+
+TEST(EngineProgress, OutputIsGatheredIntoChunks) {
+    std::mt19937 rng(8);
+    const auto key = FullKey(rng);
+    const std::size_t n = 200000;
+    const auto input = RandomBytes(n, 256, rng);
+    StringOutput output;
+    NullProgressSink quiet;
+    EncodeBytes(*key, input, 0, output, quiet);
+    EXPECT_LT(output.writes * 1000, static_cast<int>(n));
+
+    StringOutput decoded;
+    const auto cipherText = Bytes("0 " + output.text);
+    DecodeCipherText(*key, cipherText, decoded, quiet);
+    EXPECT_EQ(decoded.text.size(), n);
+    EXPECT_LT(decoded.writes * 1000, static_cast<int>(n));
+}
+
+TEST(EngineProgress, DecoderReportsByTheCipherTextRead) {
+    std::mt19937 rng(9);
+    const auto key = FullKey(rng);
+    for (const std::size_t n : {1u, 3u, 150u, 100003u}) {
+        SCOPED_TRACE(n);
+        const Run encoded = EncodeRandom(*key, n, rng);
+        const std::string text = "12 " + encoded.output;
+        const auto total = static_cast<std::int64_t>(text.size());
+        // Read point after each number: one past its space.
+        std::vector<std::int64_t> readPoints;
+        for (std::size_t k = text.find(' ') + 1; k < text.size(); ++k)
+            if (text[k] == ' ')
+                readPoints.push_back(static_cast<std::int64_t>(k) + 1);
+
+        StringOutput output;
+        RecordingProgress progress(output);
+        const auto bytes = Bytes(text);
+        DecodeCipherText(*key, bytes, output, progress);
+        EXPECT_TRUE(!progress.pumpedOutOfOrder && progress.pumped == progress.shown);
+
+        std::vector<std::size_t> reported; // index of the number after which it came
+        for (const auto& report : progress.reports) {
+            const std::size_t k = report.outputSize - 1;
+            ASSERT_EQ(report.percent, DecoderFormula(readPoints[k], total)) << "number " << k;
+            if (!reported.empty()) {
+                ASSERT_GT(k, reported.back());
+                // The number before this report was still short of the stride.
+                ASSERT_LT(readPoints[k - 1] - readPoints[reported.back()],
+                          static_cast<std::int64_t>(ProgressStride));
+            }
+            reported.push_back(k);
+        }
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.front(), 0u);
+        EXPECT_EQ(reported.back(), n - 1);
+        EXPECT_EQ(progress.reports.back().percent, 100);
+        for (std::size_t k = 1; k < n; ++k)
+            if (DecoderFormula(readPoints[k], total) != DecoderFormula(readPoints[k - 1], total))
+                ASSERT_TRUE(std::binary_search(reported.begin(), reported.end(), k)) << k;
+    }
+}
+
+TEST(EngineProgress, HeaderAloneShowsNoProgress) {
+    const auto key = ExampleKey();
+    for (const std::string text : {"6 ", "6"}) {
+        StringOutput output;
+        RecordingProgress progress(output);
+        const auto bytes = Bytes(text);
+        DecodeCipherText(*key, bytes, output, progress);
+        EXPECT_EQ(progress.shown + progress.pumped, 0);
+    }
+    // Nor does an empty input to the encoder.
+    StringOutput output;
+    RecordingProgress progress(output);
+    EncodeBytes(*key, {}, 6, output, progress);
+    EXPECT_EQ(progress.shown + progress.pumped, 0);
+}
