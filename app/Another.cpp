@@ -91,7 +91,7 @@ void Tgywm::BuildLayout() {
     // The frame is a margin around the client area, so the window measures 271 x 362.
     setContentsMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
     SetClientSize(ClientWidth, ClientHeight);
-    setBackgroundRole(QPalette::Base);
+    setBackgroundRole(QPalette::Button); // the form colour, button face
     setAutoFillBackground(true);
     Client()->setBackgroundRole(QPalette::Button);
     Client()->setAutoFillBackground(true);

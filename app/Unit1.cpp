@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -65,6 +66,35 @@ public:
 
 private:
     QRect rect_;
+};
+
+// A group box drawn the classic way: an etched frame along all four edges, its top
+// line through the middle of the caption, which stands a few pixels in from the left.
+// The style's own group box puts the caption above the frame, flush with the edge.
+class EtchedGroupBox : public QGroupBox {
+public:
+    EtchedGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(frame.adjusted(1, 1, 0, 0));
+
+        const QRect caption(CaptionLeft, 0, metrics.horizontalAdvance(title()) + 2 * CaptionPad,
+                            metrics.height());
+        painter.fillRect(caption, palette().color(backgroundRole()));
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
+    }
+
+private:
+    static constexpr int CaptionLeft = 6;
+    static constexpr int CaptionPad = 2;
 };
 
 // Handlers are called from Qt's signal dispatch, and no exception may unwind through
@@ -157,8 +187,8 @@ void TVuvirOvuzM::BuildLayout() {
     Notebook1->SetActivePage(QStringLiteral("1"));
     FreeArea pageArea(QRect(QPoint(0, 0), Notebook1->size()));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("创建密匙文件"), page);
-    GroupBox2 = new QGroupBox(QStringLiteral("加密或解密文件"), page);
+    GroupBox1 = new EtchedGroupBox(QStringLiteral("创建密匙文件"), page);
+    GroupBox2 = new EtchedGroupBox(QStringLiteral("加密或解密文件"), page);
     GroupBox2->setGeometry(pageArea.TakeBottom(220));
     GroupBox1->setGeometry(pageArea.TakeRest());
     SetHint(GroupBox1, QStringLiteral("创建密匙文件相关操作。"));

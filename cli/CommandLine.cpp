@@ -31,67 +31,67 @@ constexpr std::string_view kHelp =
     "  -h, --help         show this help\n"
     "      --version      show the version\n"
     "\n"
-    "INPUT and OUTPUT may be - for standard input and standard output. OUTPUT is\n"
-    "written under a temporary name beside it and takes its place only when the\n"
-    "whole operation has succeeded.\n"
+    "INPUT and OUTPUT may be - for standard input and standard output. A named\n"
+    "OUTPUT is written under a temporary name beside it and takes its place only\n"
+    "when the whole operation has succeeded; it may not be the input or the key file.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the operation fails (nothing is left behind),\n"
-    "2 for a usage error.\n";
+    "Exit status: 0 on success; 1 when the operation fails, with one line on standard\n"
+    "error, and a named OUTPUT is left as it was; 2 for a usage error.\n";
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view longName;
     char shortName;
     bool takesValue;
     bool keygen, encrypt, decrypt;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"key", 'k', true, false, true, true},
     {"start", 's', true, false, true, false},
     {"force", 0, false, true, true, true},
     {"quiet", 0, false, false, true, true},
 };
 
-bool AllowedFor(const OptionSpec& spec, Command command) {
+bool AllowedFor(const OptionRule& rule, Command command) {
     switch (command) {
     case Command::Keygen:
-        return spec.keygen;
+        return rule.keygen;
     case Command::Encrypt:
-        return spec.encrypt;
+        return rule.encrypt;
     case Command::Decrypt:
-        return spec.decrypt;
+        return rule.decrypt;
     default:
         return false;
     }
 }
 
-const OptionSpec* FindOption(std::string_view arg, Command command, std::string_view& inlineValue,
+const OptionRule* FindOption(std::string_view arg, Command command, std::string_view& inlineValue,
                              bool& hasInlineValue) {
     hasInlineValue = false;
-    for (const OptionSpec& spec : kOptions) {
-        if (!AllowedFor(spec, command)) {
+    for (const OptionRule& rule : kOptions) {
+        if (!AllowedFor(rule, command)) {
             continue;
         }
         if (arg.starts_with("--")) {
             std::string_view name = arg.substr(2);
             std::size_t equals = name.find('=');
-            if (equals != std::string_view::npos && spec.takesValue) {
-                if (name.substr(0, equals) == spec.longName) {
+            if (equals != std::string_view::npos && rule.takesValue) {
+                if (name.substr(0, equals) == rule.longName) {
                     inlineValue = name.substr(equals + 1);
                     hasInlineValue = true;
-                    return &spec;
+                    return &rule;
                 }
-            } else if (name == spec.longName) {
-                return &spec;
+            } else if (name == rule.longName) {
+                return &rule;
             }
-        } else if (spec.shortName != 0 && arg.size() >= 2 && arg[1] == spec.shortName) {
+        } else if (rule.shortName != 0 && arg.size() >= 2 && arg[1] == rule.shortName) {
             if (arg.size() == 2) {
-                return &spec;
+                return &rule;
             }
-            if (spec.takesValue) { // -kFILE
+            if (rule.takesValue) { // -kFILE
                 inlineValue = arg.substr(2);
                 hasInlineValue = true;
-                return &spec;
+                return &rule;
             }
         }
     }
@@ -113,7 +113,9 @@ std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text)
 
 } // namespace
 
-std::string_view UsageText() { return kUsage; }
+std::string_view UsageText() {
+    return kUsage;
+}
 
 std::string_view HelpText() {
     static const std::string text = std::string(kUsage) + std::string(kHelp);
@@ -170,12 +172,12 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
         }
         std::string_view inlineValue;
         bool hasInlineValue = false;
-        const OptionSpec* spec = FindOption(arg, options.command, inlineValue, hasInlineValue);
-        if (spec == nullptr) {
+        const OptionRule* rule = FindOption(arg, options.command, inlineValue, hasInlineValue);
+        if (rule == nullptr) {
             return UsageError{"unknown option '" + arg + "' for " + first};
         }
         std::string value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (hasInlineValue) {
                 value = std::string(inlineValue);
             } else if (i + 1 < args.size()) {
@@ -184,13 +186,13 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
                 return UsageError{"option '" + arg + "' needs a value"};
             }
         }
-        if (spec->longName == "key") {
+        if (rule->longName == "key") {
             if (haveKey) {
                 return UsageError{"--key given twice"};
             }
             haveKey = true;
             options.keyFile = value;
-        } else if (spec->longName == "start") {
+        } else if (rule->longName == "start") {
             if (options.startNumber) {
                 return UsageError{"--start given twice"};
             }
@@ -199,9 +201,9 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
                 return *error;
             }
             options.startNumber = std::get<std::int32_t>(parsed);
-        } else if (spec->longName == "force") {
+        } else if (rule->longName == "force") {
             options.force = true;
-        } else if (spec->longName == "quiet") {
+        } else if (rule->longName == "quiet") {
             options.quiet = true;
         }
     }

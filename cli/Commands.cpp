@@ -24,9 +24,11 @@ void Engine(const std::string& file, Call&& call, const std::string& workingName
     } catch (const EngineError& error) {
         std::string message = error.what();
         if (!workingName.empty()) {
-            std::string working = "'" + workingName + "'";
-            for (std::size_t at; (at = message.find(working)) != std::string::npos;) {
-                message.replace(at, working.size(), "'" + file + "'");
+            const std::string working = "'" + workingName + "'";
+            const std::string given = "'" + file + "'";
+            for (std::size_t at = message.find(working); at != std::string::npos;
+                 at = message.find(working, at + given.size())) {
+                message.replace(at, working.size(), given);
             }
         }
         if (message.find("'" + file + "'") != std::string::npos) {
@@ -90,8 +92,8 @@ void RunEncrypt(const Options& options) {
     OutputFile output(options.output, options.force, protectedFiles);
     input.Load();
 
-    std::int32_t startNumber = options.startNumber ? *options.startNumber
-                                                   : ProgramRandomSource().NewStartNumber();
+    std::int32_t startNumber =
+        options.startNumber ? *options.startNumber : ProgramRandomSource().NewStartNumber();
     std::int32_t startOffset = StartOffsetFor(startNumber);
     WriteCipherHeader(output.Sink(), startOffset);
     WithProgress(options, "encrypting", input, [&](ProgressSink& progress) {

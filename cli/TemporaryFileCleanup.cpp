@@ -48,4 +48,6 @@ void WatchTemporaryFile(const std::string& path) {
     watching = 1;
 }
 
-void ForgetTemporaryFile() { watching = 0; }
+void ForgetTemporaryFile() {
+    watching = 0;
+}

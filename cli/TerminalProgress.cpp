@@ -13,7 +13,9 @@ TerminalProgress::~TerminalProgress() {
     }
 }
 
-void TerminalProgress::ShowPercent(int percent) { percent_ = percent; }
+void TerminalProgress::ShowPercent(int percent) {
+    percent_ = percent;
+}
 
 void TerminalProgress::PumpEvents() {
     Clock::time_point now = Clock::now();
@@ -33,14 +35,17 @@ void TerminalProgress::Draw(Clock::time_point now) {
     int length =
         std::snprintf(line, sizeof line, "\r%s %3d%%%s\033[K", label_.c_str(), percent_, speed);
     if (length > 0) {
-        std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
+        std::size_t count =
+            std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
         [[maybe_unused]] ssize_t ignored = ::write(fd_, line, count);
     }
     drawn_ = true;
     lastDraw_ = now;
 }
 
-bool ShouldShowProgress(bool quiet) { return !quiet && ::isatty(STDERR_FILENO) == 1; }
+bool ShouldShowProgress(bool quiet) {
+    return !quiet && ::isatty(STDERR_FILENO) == 1;
+}
 
 std::string ShortFileName(const std::string& path, std::size_t limit) {
     std::size_t slash = path.find_last_of('/');

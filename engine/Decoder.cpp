@@ -112,7 +112,11 @@ void DecodeCipherText(const KeyBuffer& key, std::span<const std::uint8_t> cipher
 
     OutputChunk chunk(output);
     char* cursor = chunk.begin();
-    char* const chunkEnd = chunk.end();
+    // One decoded byte per number: the cursor counts the numbers since the last
+    // report, and a report every ProgressStride of them also keeps the chunk from
+    // filling up.
+    static_assert(ProgressStride <= OutputChunk::Capacity);
+    char* const strideAt = chunk.begin() + ProgressStride;
     DecoderReportPoints reports(total);
     // Every number moves the read point on, so the first one passes this point.
     const std::uint8_t* reportAt = read;
@@ -151,14 +155,12 @@ void DecodeCipherText(const KeyBuffer& key, std::span<const std::uint8_t> cipher
         *cursor++ = static_cast<char>(keyBytes[position]);
         e = position + 1;
 
-        if (cursor == chunkEnd) [[unlikely]]
-            cursor = chunk.Flush(cursor);
-        if (read >= reportAt) [[unlikely]] {
+        if (cursor == strideAt || read >= reportAt) [[unlikely]] {
             cursor = chunk.Flush(cursor);
             const std::int64_t readPoint = read - begin;
             progress.ShowPercent(DecoderPercent(total - readPoint, total));
             progress.PumpEvents();
-            reportAt = begin + std::min(reports.After(readPoint), total);
+            reportAt = begin + reports.After(readPoint);
         }
     }
     chunk.Flush(cursor);

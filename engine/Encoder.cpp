@@ -25,7 +25,7 @@ constexpr std::ptrdiff_t MaxNumberText = MaxDecimalChars + 1;
 }
 
 struct Match {
-    std::int64_t position; // Length() when the scan fails
+    std::int64_t position; // Length() or more when the scan fails
     std::int64_t distance; // the step count at the match
 };
 
@@ -33,17 +33,17 @@ struct Match {
 // position L itself passed over), then the stretch of positions equal to the step
 // count, L - p + 1 ... L - 1, which begins at 0 when p > L and is empty when p <= 0.
 // Positions both stretches cover are met in the first one, as the step order has it.
-inline Match Scan(const KeyMatchIndex& index, std::int64_t p, std::uint8_t value) {
-    const std::int64_t length = index.Length();
+inline Match Scan(const KeyMatchIndex::View& key, std::int64_t p, std::uint8_t value) {
+    const std::int64_t length = key.Length();
     if (p < length) {
-        const std::int64_t position = index.FirstAtOrAfter(std::max<std::int64_t>(p, 0), value);
+        const std::int64_t position = key.FirstAtOrAfter(std::max<std::int64_t>(p, 0), value);
         if (position < length) [[likely]]
             return {position, position - p};
     }
     const std::int64_t from = p > length ? 0 : length - p + 1;
     if (p <= 0 || from >= length)
         return {length, 0};
-    const std::int64_t position = index.FirstAtOrAfter(from, value);
+    const std::int64_t position = key.FirstAtOrAfter(from, value);
     return {position, position};
 }
 
@@ -65,7 +65,8 @@ void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
         RaiseUnreachable(input[0], 0, startOffset, 0);
 
     const KeyMatchIndex index(key);
-    const std::int64_t length = index.Length();
+    const KeyMatchIndex::View scanner = index.Scanner();
+    const std::int64_t length = scanner.Length();
     const std::uint8_t* const bytes = input.data();
     OutputChunk chunk(output);
     char* cursor = chunk.begin();
@@ -78,9 +79,19 @@ void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
         const std::uint8_t value = bytes[i];
         // The next byte is known already: fetch the table entries its scan will read
         // while this one runs. Its scan starts past this byte's match, so past p.
-        index.Prefetch(std::clamp<std::int64_t>(p, 0, length), bytes[std::min(i + 1, count - 1)]);
+        {
+            const std::int64_t last = count - 1;
+            const auto at = [&](std::int64_t ahead) { return std::clamp<std::int64_t>(p + ahead, 0, length); };
+            scanner.Prefetch(at(0), bytes[std::min(i + 1, last)]);
+#ifdef PF2
+            scanner.Prefetch(at(PF2), bytes[std::min(i + 2, last)]);
+#endif
+#ifdef PF3
+            scanner.Prefetch(at(PF3), bytes[std::min(i + 3, last)]);
+#endif
+        }
 
-        const Match match = Scan(index, p, value);
+        const Match match = Scan(scanner, p, value);
         if (match.position >= length) [[unlikely]] {
             chunk.Flush(cursor);
             RaiseUnreachable(value, i, p, key.KeyLength);
@@ -94,8 +105,7 @@ void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
                               std::to_string(match.distance) + ", exceeds 32 bits");
         }
 
-        cursor = AppendDecimal(cursor, static_cast<std::uint64_t>(match.distance));
-        *cursor++ = ' ';
+        cursor = AppendNumberAndSpace(cursor, static_cast<std::uint64_t>(match.distance));
         p = match.position + 1;
 
         if (cursor > flushAt) [[unlikely]]

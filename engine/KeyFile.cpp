@@ -132,8 +132,8 @@ void LoadKeyFile(const std::string& path, KeyBuffer& key) {
     const std::size_t fieldBytes = ReadUpTo(file, lengthField, sizeof lengthField, path);
     if (fieldBytes < sizeof lengthField)
         throw EngineError("key file " + Quoted(path) +
-                          " is shorter than its 4-byte length field (" +
-                          std::to_string(fieldBytes) + " bytes)");
+                          " is shorter than its 4-byte length field (size " +
+                          std::to_string(fieldBytes) + ")");
     const auto length = static_cast<std::int32_t>(
         std::uint32_t{lengthField[0]} | std::uint32_t{lengthField[1]} << 8 |
         std::uint32_t{lengthField[2]} << 16 | std::uint32_t{lengthField[3]} << 24);

@@ -49,10 +49,10 @@ DecoderReportPoints::DecoderReportPoints(std::int64_t total) : total_(total) {}
 
 std::int64_t DecoderReportPoints::After(std::int64_t readPoint) {
     if (readPoint >= total_)
-        return total_ + 1;
+        return total_;
     if (readPoint >= nextChange_)
         nextChange_ = FirstGreater(readPoint, total_, [this](std::int64_t point) {
             return DecoderPercent(total_ - point, total_);
         });
-    return std::min({readPoint + Stride, nextChange_, total_});
+    return std::min(nextChange_, total_);
 }

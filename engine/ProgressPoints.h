@@ -28,12 +28,13 @@ private:
 };
 
 // The decoder's report points, as read points (offsets into the cipher text): after
-// the first number, after the first number that reaches a new percentage, after at
-// least every ProgressStride cipher text bytes, and after the last number.
+// the first number and after the first number that reaches a new percentage. The
+// decoder itself adds a report after every ProgressStride decoded bytes.
 class DecoderReportPoints {
 public:
     explicit DecoderReportPoints(std::int64_t total);
-    // The next read point at which to report, after a report at `readPoint`.
+    // The read point at which the percentage next changes, after a report at
+    // `readPoint`; the end of the cipher text when it no longer can.
     std::int64_t After(std::int64_t readPoint);
 
 private:

@@ -15,8 +15,8 @@ public:
 // byte (ShowPercent, then PumpEvents); the engine calls it at report points only:
 // after the first byte, whenever the percentage changes, every ProgressStride
 // bytes, and after the last byte. The percentages are those of the formulas.
-// ProgressStride counts input bytes when encoding and cipher text bytes when
-// decoding; the output gathered so far is handed to the OutputSink before each call.
+// ProgressStride counts input bytes when encoding and decoded bytes when decoding;
+// the output gathered so far is handed to the OutputSink before each call.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;

@@ -84,12 +84,12 @@ struct TApplication::Private {
 };
 
 TApplication::TApplication(int& argc, char** argv) : d_(std::make_unique<Private>()) {
-    d_->qt = std::make_unique<DispatchingApplication>(argc, argv, [this](QObject* receiver,
-                                                                         QEvent*) {
-        // Closing the main form ends the program, whatever other windows are open.
-        if (d_->running && MainForm && receiver == static_cast<QObject*>(MainForm))
-            QCoreApplication::exit(0);
-    });
+    d_->qt =
+        std::make_unique<DispatchingApplication>(argc, argv, [this](QObject* receiver, QEvent*) {
+            // Closing the main form ends the program, whatever other windows are open.
+            if (d_->running && MainForm && receiver == static_cast<QObject*>(MainForm))
+                QCoreApplication::exit(0);
+        });
     QApplication::setQuitOnLastWindowClosed(false);
     d_->applicationWindow = std::make_unique<QWidget>();
     d_->applicationWindow->setObjectName(QStringLiteral("ApplicationWindow"));
@@ -153,9 +153,13 @@ void TApplication::Run() {
     d_->running = false;
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-QString TApplication::ExeName() const { return RealExecutablePath(); }
+QString TApplication::ExeName() const {
+    return RealExecutablePath();
+}
 
 QString TApplication::ExceptionBoxText(const QString& message) {
     if (message.isEmpty() || message.back().unicode() <= u'.')
@@ -179,7 +183,9 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     return ShowMessageBox({MessageBoxRequest::Kind::ApplicationBox, nullptr, text, caption, flags});
 }
 
-QWidget* TApplication::Handle() const { return d_->applicationWindow.get(); }
+QWidget* TApplication::Handle() const {
+    return d_->applicationWindow.get();
+}
 
 void TApplication::UpdateHintNow() {
     const QString text = LongHintAt(QCursor::pos());

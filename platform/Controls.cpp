@@ -12,9 +12,13 @@ constexpr const char* DefaultCursorProperty = "zandrelDefaultCursor";
 constexpr const char* PageNameProperty = "notebookPageName";
 } // namespace
 
-void SetHint(QWidget* control, const QString& hint) { control->setProperty(HintProperty, hint); }
+void SetHint(QWidget* control, const QString& hint) {
+    control->setProperty(HintProperty, hint);
+}
 
-QString HintOf(const QWidget* control) { return control->property(HintProperty).toString(); }
+QString HintOf(const QWidget* control) {
+    return control->property(HintProperty).toString();
+}
 
 QString LongHint(const QString& hint) {
     const qsizetype bar = hint.indexOf(u'|');
@@ -151,7 +155,8 @@ bool TLabeledEdit::event(QEvent* event) {
 bool TLabeledEdit::eventFilter(QObject* watched, QEvent* event) {
     // The label's text is usually set after the edit is placed; its width follows
     // once it is shown or its font changes.
-    if (watched == EditLabel && (event->type() == QEvent::Show || event->type() == QEvent::FontChange))
+    if (watched == EditLabel &&
+        (event->type() == QEvent::Show || event->type() == QEvent::FontChange))
         PlaceLabel();
     return QLineEdit::eventFilter(watched, event);
 }
@@ -192,7 +197,9 @@ void DrawBevel(QPainter& painter, QRect& rect, TBevelCut cut, int width, const Q
     }
 }
 
-int BevelInset(TBevelCut cut, int width) { return cut == bvNone ? 0 : width; }
+int BevelInset(TBevelCut cut, int width) {
+    return cut == bvNone ? 0 : width;
+}
 
 Qt::Alignment HorizontalAlignment(TAlignment alignment) {
     switch (alignment) {

@@ -39,7 +39,7 @@ class TLabeledEdit : public QLineEdit {
 public:
     explicit TLabeledEdit(QWidget* parent);
     ~TLabeledEdit() override; // the label goes with the edit
-    TLabel* EditLabel; // a sibling of the edit, in the same parent; null once destroyed
+    TLabel* EditLabel;        // a sibling of the edit, in the same parent; null once destroyed
     void SetBounds(int left, int top, int width, int height); // moves the label too
 
     static constexpr int LabelSpacing = 3; // pixels between the label and the edit

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -54,9 +55,46 @@ QString WithoutLeadingDots(QString extension) {
     return extension;
 }
 
+// Hands the dialog to the test hook once, when it is the active window with the
+// name box focused: only then does it treat typed text as a user's typing (an
+// unfocused name box leaves an older list selection in charge of the result).
+class HookOnActivation : public QObject {
+public:
+    HookOnActivation(QFileDialog* dialog, std::function<void(QFileDialog*)> hook)
+        : QObject(dialog), dialog_(dialog), hook_(std::move(hook)) {
+        dialog->installEventFilter(this);
+        // A window system that never activates the dialog still gets its hook.
+        QTimer::singleShot(5000, this, [this] { Fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, [this] { Fire(); });
+        return false;
+    }
+
+private:
+    void Fire() {
+        if (fired_ || !dialog_)
+            return;
+        fired_ = true;
+        hook_(dialog_);
+    }
+    QPointer<QFileDialog> dialog_;
+    std::function<void(QFileDialog*)> hook_;
+    bool fired_ = false;
+};
+
+void HandToHookWhenActive(QFileDialog* dialog, const std::function<void(QFileDialog*)>& hook) {
+    new HookOnActivation(dialog, hook);
+}
+
 } // namespace
 
-void SetFileDialogHook(std::function<void(QFileDialog*)> hook) { DialogHook() = std::move(hook); }
+void SetFileDialogHook(std::function<void(QFileDialog*)> hook) {
+    DialogHook() = std::move(hook);
+}
 
 TFileDialog::TFileDialog(Mode mode, QWidget* owner) : mode_(mode), owner_(owner) {}
 
@@ -96,13 +134,8 @@ bool TFileDialog::Execute() {
         dialog->setDirectory(QDir::currentPath());
     }
 
-    if (const auto& hook = DialogHook()) {
-        // Runs inside the dialog's own loop, once the dialog is on screen.
-        QTimer::singleShot(0, dialog, [dialog, hook] {
-            if (dialog)
-                hook(dialog);
-        });
-    }
+    if (const auto& hook = DialogHook())
+        HandToHookWhenActive(dialog, hook);
 
     const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
     if (!dialog)
@@ -115,7 +148,6 @@ bool TFileDialog::Execute() {
             FileName = QFileInfo(chosen.first()).absoluteFilePath();
             shownFolder = QFileInfo(FileName).absolutePath();
         }
-        qDebug() << "SEL" << dialog->selectedNameFilter() << nameFilters;
         const int position = FilterPosition(entries, dialog->selectedNameFilter());
         if (position > 0)
             FilterIndex = position;

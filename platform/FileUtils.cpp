@@ -12,7 +12,9 @@
 namespace {
 
 // A path with a NUL in it would silently name a shorter path in every system call.
-bool Usable(const QByteArray& path) { return !path.isEmpty() && !path.contains('\0'); }
+bool Usable(const QByteArray& path) {
+    return !path.isEmpty() && !path.contains('\0');
+}
 
 // Holding a file "without sharing": an exclusive advisory lock on our own open
 // file description, so any other opener that asks for the same lock is refused,
@@ -28,14 +30,18 @@ bool LockExclusive(int fd) {
 int OpenLocked(const QByteArray& path, int flags, mode_t mode = 0) {
     if (!Usable(path))
         return INVALID_FILE_HANDLE;
+    // Opened without blocking, so a named pipe with no writer cannot hang the
+    // window at the open; the handle blocks as usual afterwards.
     int fd;
     do {
-        fd = ::open(path.constData(), flags | O_CLOEXEC, mode);
+        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return INVALID_FILE_HANDLE;
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !LockExclusive(fd)) {
+    struct stat info {};
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ::fstat(fd, &info) != 0 ||
+        S_ISDIR(info.st_mode) || !LockExclusive(fd)) {
         const int saved = errno;
         ::close(fd);
         errno = S_ISDIR(info.st_mode) ? EISDIR : saved;
@@ -94,16 +100,19 @@ bool StatOf(const QString& path, struct stat& info) {
 
 } // namespace
 
-QByteArray FileSystemPath(const QString& path) { return QFile::encodeName(path); }
+QByteArray FileSystemPath(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 bool FileExists(const QString& path) {
-    struct stat info{};
+    struct stat info {};
     return StatOf(path, info) && !S_ISDIR(info.st_mode);
 }
 
 int FileOpen(const QString& path, int mode) {
-    const int access = (mode & 0x3) == fmOpenReadWrite ? O_RDWR : (mode & 0x3) == 0x1 ? O_WRONLY
-                                                                                       : O_RDONLY;
+    const int access = (mode & 0x3) == fmOpenReadWrite ? O_RDWR
+                       : (mode & 0x3) == 0x1           ? O_WRONLY
+                                                       : O_RDONLY;
     return OpenLocked(FileSystemPath(path), access | O_NOCTTY);
 }
 
@@ -205,6 +214,15 @@ bool DeleteFile(const QString& path) {
     const QByteArray native = FileSystemPath(path);
     if (!Usable(native))
         return false;
+    // A file nobody may write to is read-only, and a read-only file is not deleted:
+    // whoever made an older backup read-only meant to keep it.
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0)
+        return false;
+    if (S_ISREG(entry.st_mode) && (entry.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+    }
     const EntryGuard guard(native);
     if (guard.HeldElsewhere()) {
         errno = EBUSY;
@@ -214,7 +232,8 @@ bool DeleteFile(const QString& path) {
 }
 
 bool SameFile(const QString& a, const QString& b) {
-    struct stat first{}, second{};
+    struct stat first {
+    }, second{};
     return StatOf(a, first) && StatOf(b, second) && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }

@@ -26,12 +26,15 @@ inline constexpr int SEEK_FROM_BEGINNING = 0;
 inline constexpr int SEEK_FROM_CURRENT = 1;
 inline constexpr int SEEK_FROM_END = 2;
 std::int64_t FileSeek(int handle, std::int64_t offset, int origin); // -1 on failure
-std::int64_t FileRead(int handle, void* buffer, std::int64_t count); // -1 on failure
+// Reads up to `count` bytes, fewer only at the end of the file; -1 on failure.
+std::int64_t FileRead(int handle, void* buffer, std::int64_t count);
 std::int64_t FileWrite(int handle, const void* buffer, std::int64_t count); // all or -1
 bool FileClose(int handle); // false when the close reports an error
 
 // Both fail (false) when the file is held open without sharing by a running
-// operation. RenameFile never replaces an existing target.
+// operation. RenameFile never replaces an existing target. DeleteFile also fails
+// for a directory and for a read-only file (no write permission bit at all), as
+// the class library's does; a symbolic link is removed itself.
 bool RenameFile(const QString& from, const QString& to);
 bool DeleteFile(const QString& path);
 

@@ -80,6 +80,8 @@ void TForm::hideEvent(QHideEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
+    // A handler that fails keeps the form open.
+    event->ignore();
     TCloseAction action = caHide;
     if (OnClose)
         OnClose(action);

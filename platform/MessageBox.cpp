@@ -33,7 +33,9 @@ QMessageBox::Icon IconOf(unsigned flags) {
     }
 }
 
-bool HasCancel(unsigned flags) { return (flags & 0xFu) == MB_OKCANCEL; }
+bool HasCancel(unsigned flags) {
+    return (flags & 0xFu) == MB_OKCANCEL;
+}
 
 // A box without an owning form is placed over the program's window the user is
 // looking at, or in the middle of the screen.
@@ -101,7 +103,9 @@ int ShowRealBox(const MessageBoxRequest& request) {
 
 } // namespace
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { InstalledHandler() = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    InstalledHandler() = std::move(handler);
+}
 
 QString MessageBoxDisplayText(const QString& text) {
     QString shown = text;

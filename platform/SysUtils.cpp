@@ -3,7 +3,9 @@
 #include "engine/StrToInt.h"
 #include "platform/Exception.h"
 
-QString IntToStr(std::int64_t value) { return QString::number(value); }
+QString IntToStr(std::int64_t value) {
+    return QString::number(value);
+}
 
 int StrToInt(const QString& text) {
     const QByteArray utf8 = text.toUtf8();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program on a bare X server, opens the About box from the menu bar,
-# saves a screenshot of it, closes it with its close panel and ends the program
-# through the menu, which must end with exit code 0.
+# saves a screenshot of it, drags it, closes it with its close panel and ends the
+# program through the menu, which must end with exit code 0.
 #   about_screenshot.sh PROGRAM SCREENSHOT
 set -uo pipefail
 
@@ -67,6 +67,17 @@ wait_for test "$(import -window "$about" -format '%[fx:standard_deviation>0.05]'
     fail "the About box shows nothing"
 import -window "$about" "$screenshot" || fail "no screenshot"
 echo "screenshot: $screenshot"
+
+# With no window manager to run it, the box follows the pointer itself while the
+# left button is held on its title panel.
+window_at() {
+    eval "$(xdotool getwindowgeometry --shell "$about")"
+    [[ $X == "$1" && $Y == "$2" ]]
+}
+start_x=$X start_y=$Y
+xdotool mousemove --window "$about" 60 20 mousedown 1 mousemove_relative -- 40 -30 mouseup 1
+wait_for window_at $((start_x + 40)) $((start_y - 30)) ||
+    fail "dragging the title panel did not move the About box"
 
 # The close panel, at the bottom: 25 pixels high inside the 3-pixel frame.
 xdotool mousemove --window "$about" 135 346 click 1

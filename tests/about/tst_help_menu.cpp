@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -122,7 +123,8 @@ private slots:
         PlaceCompanion(withCompanion.path());
         SetProgramDirectoryOverride(withCompanion.path());
         item->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(CompanionCalls(withCompanion.path()), {arguments}, 30000);
+        const QList<QStringList> expected{arguments};
+        QTRY_COMPARE_WITH_TIMEOUT(CompanionCalls(withCompanion.path()), expected, 30000);
         QVERIFY(boxes_.isEmpty());
     }
 

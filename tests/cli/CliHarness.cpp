@@ -59,7 +59,9 @@ void CliTest::TearDown() {
     std::filesystem::remove_all(captures_);
 }
 
-CliResult CliTest::Run(std::vector<std::string> args) { return Run(CliRun{std::move(args)}); }
+CliResult CliTest::Run(std::vector<std::string> args) {
+    return Run(CliRun{std::move(args)});
+}
 
 CliResult CliTest::Run(const CliRun& run) {
     std::vector<std::string> argv_strings{ZANDREL_CLI_PATH};
@@ -70,8 +72,8 @@ CliResult CliTest::Run(const CliRun& run) {
     }
     argv.push_back(nullptr);
 
-    std::string outPath = run.standardOutputFile.empty() ? captures_ + "/out"
-                                                         : PathOf(run.standardOutputFile);
+    std::string outPath =
+        run.standardOutputFile.empty() ? captures_ + "/out" : PathOf(run.standardOutputFile);
     std::string errPath = captures_ + "/err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -84,8 +86,8 @@ CliResult CliTest::Run(const CliRun& run) {
     } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
-    int outFlags = run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC
-                                                  : O_WRONLY | O_APPEND;
+    int outFlags =
+        run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND;
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
 
     int master = -1;
@@ -108,6 +110,11 @@ CliResult CliTest::Run(const CliRun& run) {
     if (run.standardInput) {
         ::close(inPipe[0]);
         WriteAllTo(inPipe[1], *run.standardInput);
+    }
+    if (run.whileRunning) {
+        run.whileRunning(pid);
+    }
+    if (run.standardInput) {
         ::close(inPipe[1]);
     }
 
@@ -117,6 +124,8 @@ CliResult CliTest::Run(const CliRun& run) {
     }
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
     }
     if (run.standardOutputFile.empty()) {
         result.out = Slurp(outPath);
@@ -141,7 +150,9 @@ void CliTest::Write(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(out.good());
 }
 
-std::string CliTest::Read(const std::string& name) const { return Slurp(PathOf(name)); }
+std::string CliTest::Read(const std::string& name) const {
+    return Slurp(PathOf(name));
+}
 
 bool CliTest::Exists(const std::string& name) const {
     struct stat status;
@@ -194,7 +205,9 @@ std::string RandomBytes(std::size_t count, unsigned seed) {
     return bytes;
 }
 
-std::string ExampleKey() { return Bytes({10, 20, 30, 40, 50, 60, 70, 80}); }
+std::string ExampleKey() {
+    return Bytes({10, 20, 30, 40, 50, 60, 70, 80});
+}
 
 std::size_t LineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));

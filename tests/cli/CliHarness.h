@@ -1,11 +1,14 @@
 #pragma once
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct CliResult {
     int exitCode = -1; // -1 when the tool did not exit normally
+    int signal = 0;    // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -19,6 +22,9 @@ struct CliRun {
     std::optional<std::string> standardInput; // through a pipe; /dev/null when unset
     std::string standardOutputFile;           // appended to instead of captured, when set
     bool standardErrorOnTerminal = false;     // a pseudo-terminal, captured into err
+    // Called with the tool's process id while its standard input (a pipe, given
+    // standardInput) is still open, so that it is still waiting for more.
+    std::function<void(pid_t)> whileRunning;
 };
 
 // Each test gets an empty working folder in which the tool runs; its files are

@@ -1,5 +1,6 @@
 #include "CliHarness.h"
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,7 +97,9 @@ const FailureCase kFailures[] = {
     {"ByteTheKeyCannotReach",
      {"encrypt", "-k", "k", "-s", "6", "unreachable"},
      "unreachable",
-     [](CliTest& t) { t.Write("unreachable", Bytes({80, 10})); }},
+     [](CliTest& t) {
+         t.Write("unreachable", Bytes({80, 10}));
+     }},
     {"EmptyKeyCannotEncrypt",
      {"encrypt", "-k", "empty.key", "in"},
      "in",
@@ -104,9 +107,7 @@ const FailureCase kFailures[] = {
     {"PictureIsNoCipherText",
      {"decrypt", "-k", "k", "picture.png"},
      "picture.png",
-     [](CliTest& t) {
-         t.Write("picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-     }},
+     [](CliTest& t) { t.Write("picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); }},
     {"EmptyFileIsNoCipherText",
      {"decrypt", "-k", "k", "empty"},
      "empty",

@@ -1,4 +1,5 @@
 #include "CliHarness.h"
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,14 +1,17 @@
 #include "CliHarness.h"
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-class OutputPlacementTest : public CliTest {
+class CliOutputTest : public CliTest {
 protected:
     void SetUp() override {
         CliTest::SetUp();
@@ -17,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(OutputPlacementTest, ExistingOutputIsReplacedOnlyWithForce) {
+TEST_F(CliOutputTest, ExistingOutputIsReplacedOnlyWithForce) {
     Write("out", "old output");
     ASSERT_EQ(::chmod(PathOf("out").c_str(), 0640), 0);
 
@@ -41,12 +44,12 @@ struct ProtectedCase {
     std::string role;
 };
 
-class OutputOntoProtectedFileTest : public OutputPlacementTest,
-                                    public ::testing::WithParamInterface<ProtectedCase> {};
+class CliOutputOntoProtectedFileTest : public CliOutputTest,
+                                       public ::testing::WithParamInterface<ProtectedCase> {};
 
 // However the input or the key file is named, --force does not let the output
 // land on it.
-TEST_P(OutputOntoProtectedFileTest, IsRefusedAndNothingChanges) {
+TEST_P(CliOutputOntoProtectedFileTest, IsRefusedAndNothingChanges) {
     ASSERT_EQ(::link(PathOf("in").c_str(), PathOf("hardlink").c_str()), 0);
     ASSERT_EQ(::symlink("in", PathOf("symlink").c_str()), 0);
     std::vector<std::string> before = Entries();
@@ -56,8 +59,7 @@ TEST_P(OutputOntoProtectedFileTest, IsRefusedAndNothingChanges) {
         CliResult result = Run({command, "-k", "k", "--force", "in", GetParam().output});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(LineCount(result.err), 1u) << result.err;
-        EXPECT_NE(result.err.find(GetParam().output + ": is " + GetParam().role),
-                  std::string::npos)
+        EXPECT_NE(result.err.find(GetParam().output + ": is " + GetParam().role), std::string::npos)
             << result.err;
         EXPECT_EQ(Read("in"), Bytes({80, 30, 40}));
         EXPECT_EQ(Read("k"), Read("k").substr(0, 4) + ExampleKey());
@@ -65,7 +67,7 @@ TEST_P(OutputOntoProtectedFileTest, IsRefusedAndNothingChanges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, OutputOntoProtectedFileTest,
+INSTANTIATE_TEST_SUITE_P(Cli, CliOutputOntoProtectedFileTest,
                          ::testing::Values(ProtectedCase{"SamePath", "in", "the input file"},
                                            ProtectedCase{"OtherSpelling", "./in", "the input file"},
                                            ProtectedCase{"HardLink", "hardlink", "the input file"},
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, OutputOntoProtectedFileTest,
                                            ProtectedCase{"KeyFile", "k", "the key file"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OutputPlacementTest, StandardOutputOntoTheInputIsRefused) {
+TEST_F(CliOutputTest, StandardOutputOntoTheInputIsRefused) {
     CliRun run{{"encrypt", "-k", "k", "in", "-"}};
     run.standardOutputFile = "in";
 
@@ -86,7 +88,7 @@ TEST_F(OutputPlacementTest, StandardOutputOntoTheInputIsRefused) {
     EXPECT_EQ(Read("in"), Bytes({80, 30, 40}));
 }
 
-TEST_F(OutputPlacementTest, SymbolicLinkAsOutputStaysALink) {
+TEST_F(CliOutputTest, SymbolicLinkAsOutputStaysALink) {
     Write("real.txt", "old");
     ASSERT_EQ(::symlink("real.txt", PathOf("link.txt").c_str()), 0);
 
@@ -101,7 +103,7 @@ TEST_F(OutputPlacementTest, SymbolicLinkAsOutputStaysALink) {
 }
 
 // A named pipe cannot take a file's place; the output is written into it.
-TEST_F(OutputPlacementTest, NamedPipeIsWrittenInto) {
+TEST_F(CliOutputTest, NamedPipeIsWrittenInto) {
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
     std::future<std::string> received = std::async(std::launch::async, [this] {
         std::ifstream in(PathOf("pipe"), std::ios::binary);
@@ -119,12 +121,37 @@ TEST_F(OutputPlacementTest, NamedPipeIsWrittenInto) {
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
-TEST_F(OutputPlacementTest, WriteFailureIsReported) {
+TEST_F(CliOutputTest, WriteFailureIsReported) {
     CliResult result = Run({"encrypt", "-k", "k", "in", "/dev/full"});
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(LineCount(result.err), 1u) << result.err;
     EXPECT_NE(result.err.find("/dev/full: "), std::string::npos) << result.err;
+}
+
+} // namespace
+
+namespace {
+
+// Ended by a signal while it waits for the rest of its input, the tool removes
+// its temporary output on the way out.
+TEST_F(CliOutputTest, SignalLeavesNoTemporaryFile) {
+    bool sawTemporaryFile = false;
+    CliRun run{{"encrypt", "-k", "k", "-", "out"}, "some input, more to come"};
+    run.whileRunning = [&](pid_t pid) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!sawTemporaryFile && std::chrono::steady_clock::now() < deadline) {
+            sawTemporaryFile = Entries().size() > 2; // "in", "k" and the staged output
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(pid, SIGTERM);
+    };
+
+    CliResult result = Run(run);
+
+    EXPECT_TRUE(sawTemporaryFile);
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "k"}));
 }
 
 } // namespace

@@ -4,7 +4,7 @@ namespace {
 
 constexpr const char* kWipe = "\r\033[K";
 
-class ProgressTest : public CliTest {
+class CliProgressTest : public CliTest {
 protected:
     void SetUp() override {
         CliTest::SetUp();
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(ProgressTest, ShowsPercentOnATerminalAndWipesItAtTheEnd) {
+TEST_F(CliProgressTest, ShowsPercentOnATerminalAndWipesItAtTheEnd) {
     CliResult encrypt = OnTerminal({"encrypt", "-k", "k", "data.bin", "c"});
     ASSERT_EQ(encrypt.exitCode, 0) << encrypt.err;
     EXPECT_NE(encrypt.err.find("\rencrypting data.bin"), std::string::npos) << encrypt.err;
@@ -32,14 +32,14 @@ TEST_F(ProgressTest, ShowsPercentOnATerminalAndWipesItAtTheEnd) {
     EXPECT_TRUE(decrypt.err.ends_with(kWipe)) << decrypt.err;
 }
 
-TEST_F(ProgressTest, QuietShowsNothing) {
+TEST_F(CliProgressTest, QuietShowsNothing) {
     CliResult result = OnTerminal({"encrypt", "--quiet", "-k", "k", "data.bin", "c"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
 }
 
 // The failure's line must not be glued to the progress line.
-TEST_F(ProgressTest, FailureLineFollowsAWipedProgressLine) {
+TEST_F(CliProgressTest, FailureLineFollowsAWipedProgressLine) {
     // Enough bytes for the progress line to be drawn before the last one fails.
     std::string input;
     for (int i = 0; i < 3000; ++i) {

@@ -55,11 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"encrypt", "-k", "k", "--start=0x7FFFFFFF", "in", "out"}, "231001"},
         UsageCase{{"encrypt", "-k", "k", "-s", "12 ", "in", "out"},
                   "'12 ' is not a valid integer value"},
-        UsageCase{{"encrypt", "-k", "k", "-s", "", "in", "out"},
-                  "'' is not a valid integer value"},
+        UsageCase{{"encrypt", "-k", "k", "-s", "", "in", "out"}, "'' is not a valid integer value"},
         UsageCase{{"encrypt", "-k", "k", "-s", "1e3", "in", "out"}, "not a valid integer"},
-        UsageCase{{"encrypt", "-k", "k", "-s", "2147483648", "in", "out"},
-                  "not a valid integer"},
+        UsageCase{{"encrypt", "-k", "k", "-s", "2147483648", "in", "out"}, "not a valid integer"},
         UsageCase{{"encrypt", "-k", "k", "-s", "-0x10", "in", "out"}, "not a valid integer"},
         UsageCase{{"--version", "extra"}, "no arguments"}));
 

@@ -46,8 +46,9 @@ std::shared_ptr<int> AnswerNextDialog(const QString& path) {
             dialog->reject();
             return;
         }
+        // As typed into the name box, with whatever the dialog offered replaced; then OK.
         dialog->selectFile(path);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
     return answered;
 }

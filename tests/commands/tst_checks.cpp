@@ -7,8 +7,10 @@
 #include "platform/Shell.h"
 
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include <unistd.h>
 
 class ChecksTest : public QObject {
     Q_OBJECT

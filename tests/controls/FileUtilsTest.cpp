@@ -1,6 +1,6 @@
+#include "platform/FileUtils.h"
 #include "engine/EngineError.h"
 #include "engine/KeyFile.h"
-#include "platform/FileUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,8 +85,7 @@ TEST_F(FileUtilsTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
     ASSERT_GE(first, 0);
     EXPECT_EQ(FileOpen(file, fmOpenRead), INVALID_FILE_HANDLE);
     EXPECT_EQ(FileOpen(file, fmOpenReadWrite), INVALID_FILE_HANDLE);
-    EXPECT_EQ(InChild([&] { return FileOpen(file, fmOpenRead) == INVALID_FILE_HANDLE ? 0 : 1; }),
-              0)
+    EXPECT_EQ(InChild([&] { return FileOpen(file, fmOpenRead) == INVALID_FILE_HANDLE ? 0 : 1; }), 0)
         << "another process could open a held file";
     EXPECT_TRUE(FileClose(first));
 
@@ -162,6 +162,13 @@ TEST_F(FileUtilsTest, FailuresAreReported) {
     EXPECT_EQ(FileCreate(Path("cut") + QChar(0) + "tail"), INVALID_FILE_HANDLE);
     EXPECT_FALSE(QFile::exists(Path("cut")));
 
+    // A named pipe nobody writes to opens at once and reads as empty.
+    ASSERT_EQ(mkfifo(FileSystemPath(Path("pipe")).constData(), 0600), 0);
+    const Held pipe(FileOpen(Path("pipe"), fmOpenRead));
+    ASSERT_GE(pipe.handle, 0);
+    char byte;
+    EXPECT_EQ(FileRead(pipe.handle, &byte, 1), 0);
+
     const Held reader(FileOpen(MakeFile("r.txt", "abc"), fmOpenRead));
     ASSERT_GE(reader.handle, 0);
     EXPECT_EQ(FileWrite(reader.handle, "x", 1), -1);
@@ -221,6 +228,16 @@ TEST_F(FileUtilsTest, RenameNeverReplacesAnExistingTarget) {
     EXPECT_EQ(Content(from), "new");
 }
 
+TEST_F(FileUtilsTest, DeleteKeepsReadOnlyFiles) {
+    const QString file = MakeFile("old.BAK", "protected");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    EXPECT_FALSE(DeleteFile(file));
+    EXPECT_EQ(Content(file), "protected");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_TRUE(DeleteFile(file));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(FileUtilsTest, DeletingALinkLeavesItsHeldTargetAlone) {
     const QString target = MakeFile("target.txt", "kept");
     QFile::link(target, Path("link"));
@@ -236,7 +253,8 @@ TEST_F(FileUtilsTest, SameFileComparesIdentityNotSpelling) {
     const QString file = MakeFile("a.txt", "x");
     const QString other = MakeFile("b.txt", "x");
     QFile::link(file, Path("symlink"));
-    ASSERT_EQ(::link(FileSystemPath(file).constData(), FileSystemPath(Path("hard")).constData()), 0);
+    ASSERT_EQ(::link(FileSystemPath(file).constData(), FileSystemPath(Path("hard")).constData()),
+              0);
     EXPECT_TRUE(SameFile(file, file));
     EXPECT_TRUE(SameFile(file, Path("symlink")));
     EXPECT_TRUE(SameFile(Path("hard"), file));

@@ -22,11 +22,11 @@ TEST(MemoryStatus, RoundsTheLoadToTheNearestPercent) {
     const Case cases[] = {
         {"MemTotal: 1000 kB\nMemAvailable: 1000 kB\n", 0},
         {"MemTotal: 1000 kB\nMemAvailable: 0 kB\n", 100},
-        {"MemTotal: 1000 kB\nMemAvailable: 996 kB\n", 0},   // 0.4 %
-        {"MemTotal: 1000 kB\nMemAvailable: 995 kB\n", 1},   // 0.5 %
-        {"MemTotal: 1000 kB\nMemAvailable: 4 kB\n", 100},   // 99.6 %
-        {"MemTotal: 1000 kB\nMemAvailable: 2000 kB\n", 0},  // never below 0
-        {"MemTotal: 1000 kB\nMemFree: 250 kB\n", 75},       // older kernels
+        {"MemTotal: 1000 kB\nMemAvailable: 996 kB\n", 0},  // 0.4 %
+        {"MemTotal: 1000 kB\nMemAvailable: 995 kB\n", 1},  // 0.5 %
+        {"MemTotal: 1000 kB\nMemAvailable: 4 kB\n", 100},  // 99.6 %
+        {"MemTotal: 1000 kB\nMemAvailable: 2000 kB\n", 0}, // never below 0
+        {"MemTotal: 1000 kB\nMemFree: 250 kB\n", 75},      // older kernels
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseMemInfo(c.text).MemoryLoad, c.load) << c.text;
@@ -41,7 +41,8 @@ TEST(MemoryStatus, HandlesFiguresBeyond32Bits) {
 }
 
 TEST(MemoryStatus, GivesZerosWithoutATotal) {
-    for (const char* text : {"", "MemAvailable: 10 kB\n", "MemTotal: x kB\n", "MemTotalX: 5 kB\n"}) {
+    for (const char* text :
+         {"", "MemAvailable: 10 kB\n", "MemTotal: x kB\n", "MemTotalX: 5 kB\n"}) {
         const auto status = ParseMemInfo(text);
         EXPECT_EQ(status.TotalPhys, 0u) << text;
         EXPECT_EQ(status.MemoryLoad, 0u) << text;

@@ -1,5 +1,5 @@
-#include "platform/Exception.h"
 #include "platform/SysUtils.h"
+#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,16 @@
 #include <ostream>
 
 // Readable failures for QString comparisons.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
 TEST(SysUtils, StrToIntAcceptsTheFieldsNumbers) {
     const std::pair<QString, int> cases[] = {
-        {"0", 0},
-        {"231001", 231001},
-        {"  -42", -42},
-        {"+7", 7},
-        {"$FF", 255},
-        {"0x80000000", INT_MIN},
-        {"2147483647", INT_MAX},
+        {"0", 0},     {"231001", 231001},      {"  -42", -42},          {"+7", 7},
+        {"$FF", 255}, {"0x80000000", INT_MIN}, {"2147483647", INT_MAX},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(StrToInt(text), value) << text.toStdString();

@@ -67,12 +67,18 @@ private slots:
 void WidgetsTest::longHintIsTheTextAfterTheFirstBar_data() {
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("longHint");
-    QTest::newRow("no bar") << "开始加密" << "开始加密";
-    QTest::newRow("short|long") << "short|long" << "long";
-    QTest::newRow("two bars") << "a|b|c" << "b|c";
-    QTest::newRow("leading bar") << "|only long" << "only long";
-    QTest::newRow("trailing bar") << "only short|" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("no bar") << "开始加密"
+                            << "开始加密";
+    QTest::newRow("short|long") << "short|long"
+                                << "long";
+    QTest::newRow("two bars") << "a|b|c"
+                              << "b|c";
+    QTest::newRow("leading bar") << "|only long"
+                                 << "only long";
+    QTest::newRow("trailing bar") << "only short|"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void WidgetsTest::longHintIsTheTextAfterTheFirstBar() {
@@ -310,7 +316,8 @@ void WidgetsTest::panelAlignsItsCaption() {
     const QRect right = InkBounds(Picture(&panel), panel.rect(), face);
     QVERIFY(!left.isEmpty());
     QVERIFY2(left.left() < 5, qPrintable(QString::number(left.left())));
-    QVERIFY2(qAbs(centre.center().x() - 150) <= 3, qPrintable(QString::number(centre.center().x())));
+    QVERIFY2(qAbs(centre.center().x() - 150) <= 3,
+             qPrintable(QString::number(centre.center().x())));
     QVERIFY2(right.right() > 294, qPrintable(QString::number(right.right())));
     QVERIFY(qAbs(centre.center().y() - 12) <= 3);
 }

@@ -166,8 +166,8 @@ TEST_F(EngineKeyFile, LoadingTable) {
     };
     const Case cases[] = {
         {"missing", "", false, std::nullopt, "cannot open key file"},
-        {"empty", "", true, std::nullopt, "shorter than its 4-byte length field (0 bytes)"},
-        {"three bytes", "\x0A\x00\x00", true, std::nullopt, "(3 bytes)"},
+        {"empty", "", true, std::nullopt, "shorter than its 4-byte length field (size 0)"},
+        {"three bytes", std::string("\x0A\x00\x00", 3), true, std::nullopt, "(size 3)"},
         {"negative length", LengthField(-1) + "abc", true, std::nullopt, "length field -1"},
         {"length above the key size", LengthField(KeySize + 1) + std::string(KeySize + 1, 'k'),
          true, std::nullopt, "length field 231073"},

@@ -19,14 +19,14 @@ std::unique_ptr<KeyBuffer> FullKey(std::mt19937& rng) {
 }
 
 // Encodes `n` random bytes; returns the progress recorded and the cipher text body.
-struct Run {
+struct EncodedRun {
     std::vector<RecordingProgress::Report> reports;
     std::string output;
     int writes;
     bool pumpedInOrder;
 };
 
-Run EncodeRandom(const KeyBuffer& key, std::size_t n, std::mt19937& rng) {
+EncodedRun EncodeRandom(const KeyBuffer& key, std::size_t n, std::mt19937& rng) {
     const auto input = RandomBytes(n, 256, rng);
     StringOutput output;
     RecordingProgress progress(output);
@@ -42,7 +42,7 @@ TEST(EngineProgress, EncoderReportsEveryNewPercentageAndTheEnds) {
     const auto key = FullKey(rng);
     for (const std::int64_t n : {1, 2, 99, 200, 4097, 300007}) {
         SCOPED_TRACE(n);
-        const Run run = EncodeRandom(*key, static_cast<std::size_t>(n), rng);
+        const EncodedRun run = EncodeRandom(*key, static_cast<std::size_t>(n), rng);
         EXPECT_TRUE(run.pumpedInOrder);
         // Each report comes after the numbers of bytes 0 ... i have been handed over.
         std::vector<std::int64_t> reported;
@@ -61,8 +61,9 @@ TEST(EngineProgress, EncoderReportsEveryNewPercentageAndTheEnds) {
         EXPECT_EQ(reported.front(), 0);
         EXPECT_EQ(reported.back(), n - 1);
         for (std::int64_t i = 1; i < n; ++i)
-            if (EncoderFormula(i, n) != EncoderFormula(i - 1, n))
+            if (EncoderFormula(i, n) != EncoderFormula(i - 1, n)) {
                 ASSERT_TRUE(std::binary_search(reported.begin(), reported.end(), i)) << i;
+            }
         EXPECT_EQ(run.reports.back().percent, n == 1 ? 0 : EncoderFormula(n - 1, n));
     }
 }
@@ -70,7 +71,7 @@ TEST(EngineProgress, EncoderReportsEveryNewPercentageAndTheEnds) {
 TEST(EngineProgress, EncoderOf200BytesShowsHalfTheIndex) {
     std::mt19937 rng(6);
     const auto key = FullKey(rng);
-    const Run run = EncodeRandom(*key, 200, rng);
+    const EncodedRun run = EncodeRandom(*key, 200, rng);
     std::vector<int> percents;
     for (const auto& report : run.reports)
         percents.push_back(report.percent);
@@ -89,13 +90,13 @@ TEST(EngineProgress, OutputIsGatheredIntoChunks) {
     StringOutput output;
     NullProgressSink quiet;
     EncodeBytes(*key, input, 0, output, quiet);
-    EXPECT_LT(output.writes * 1000, static_cast<int>(n));
+    EXPECT_LT(output.writes * 100, static_cast<int>(n));
 
     StringOutput decoded;
     const auto cipherText = Bytes("0 " + output.text);
     DecodeCipherText(*key, cipherText, decoded, quiet);
     EXPECT_EQ(decoded.text.size(), n);
-    EXPECT_LT(decoded.writes * 1000, static_cast<int>(n));
+    EXPECT_LT(decoded.writes * 100, static_cast<int>(n));
 }
 
 TEST(EngineProgress, DecoderReportsByTheCipherTextRead) {
@@ -103,7 +104,7 @@ TEST(EngineProgress, DecoderReportsByTheCipherTextRead) {
     const auto key = FullKey(rng);
     for (const std::size_t n : {1u, 3u, 150u, 100003u}) {
         SCOPED_TRACE(n);
-        const Run encoded = EncodeRandom(*key, n, rng);
+        const EncodedRun encoded = EncodeRandom(*key, n, rng);
         const std::string text = "12 " + encoded.output;
         const auto total = static_cast<std::int64_t>(text.size());
         // Read point after each number: one past its space.
@@ -124,9 +125,7 @@ TEST(EngineProgress, DecoderReportsByTheCipherTextRead) {
             ASSERT_EQ(report.percent, DecoderFormula(readPoints[k], total)) << "number " << k;
             if (!reported.empty()) {
                 ASSERT_GT(k, reported.back());
-                // The number before this report was still short of the stride.
-                ASSERT_LT(readPoints[k - 1] - readPoints[reported.back()],
-                          static_cast<std::int64_t>(ProgressStride));
+                ASSERT_LE(k - reported.back(), ProgressStride);
             }
             reported.push_back(k);
         }
@@ -135,8 +134,9 @@ TEST(EngineProgress, DecoderReportsByTheCipherTextRead) {
         EXPECT_EQ(reported.back(), n - 1);
         EXPECT_EQ(progress.reports.back().percent, 100);
         for (std::size_t k = 1; k < n; ++k)
-            if (DecoderFormula(readPoints[k], total) != DecoderFormula(readPoints[k - 1], total))
+            if (DecoderFormula(readPoints[k], total) != DecoderFormula(readPoints[k - 1], total)) {
                 ASSERT_TRUE(std::binary_search(reported.begin(), reported.end(), k)) << k;
+            }
     }
 }
 

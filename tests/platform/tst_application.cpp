@@ -45,15 +45,22 @@ private slots:
     void exceptionBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("ends in full stop") << "已完成." << "已完成.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("ends in full stop") << "已完成."
+                                           << "已完成.";
         QTest::newRow("ends in letter") << "'abc' is not a valid integer value"
                                         << "'abc' is not a valid integer value.";
-        QTest::newRow("ends in Chinese") << "密匙文件错误" << "密匙文件错误.";
-        QTest::newRow("ends in Chinese full stop") << "出错了！" << "出错了！.";
-        QTest::newRow("ends below full stop") << "what!" << "what!";
-        QTest::newRow("ends in minus") << "range -" << "range -";
-        QTest::newRow("ends just above full stop") << "C:/dir/" << "C:/dir/.";
+        QTest::newRow("ends in Chinese") << "密匙文件错误"
+                                         << "密匙文件错误.";
+        QTest::newRow("ends in Chinese full stop") << "出错了！"
+                                                   << "出错了！.";
+        QTest::newRow("ends below full stop") << "what!"
+                                              << "what!";
+        QTest::newRow("ends in minus") << "range -"
+                                       << "range -";
+        QTest::newRow("ends just above full stop") << "C:/dir/"
+                                                   << "C:/dir/.";
     }
     void exceptionBoxText() {
         QFETCH(QString, message);
@@ -185,7 +192,8 @@ private slots:
     void processMessagesHandlesPendingEventsAndReturns() {
         int handled = 0;
         for (int i = 0; i < 3; ++i)
-            QMetaObject::invokeMethod(this, [&] { ++handled; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [&] { ++handled; }, Qt::QueuedConnection);
         Application->ProcessMessages();
         QCOMPARE(handled, 3);
         Application->ProcessMessages(); // nothing pending: returns at once
@@ -204,8 +212,10 @@ private slots:
     void layoutFontNamesResolveToChineseFaces_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("face");
-        QTest::newRow("Song") << "宋体" << "UMing";
-        QTest::newRow("Kai") << "楷体_GB2312" << "UKai";
+        QTest::newRow("Song") << "宋体"
+                              << "UMing";
+        QTest::newRow("Kai") << "楷体_GB2312"
+                             << "UKai";
     }
     void layoutFontNamesResolveToChineseFaces() {
         QFETCH(QString, name);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ struct Visit {
     QStringList filters;
     int filterPosition = -1;
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    bool nameBoxFocused = false;
 };
 
 QLineEdit* NameBox(QFileDialog* dialog) {
@@ -47,8 +49,15 @@ bool RunDialog(TFileDialog& dialog, Visit& visit, const QString& folder, const Q
         visit.filterPosition = filters->currentIndex() + 1;
         if (!folder.isEmpty())
             live->setDirectory(folder);
-        if (!name.isEmpty())
-            NameBox(live)->setText(name);
+        if (!name.isEmpty()) {
+            // Typed as a user does, through the input method: over what is
+            // offered, into the focused box.
+            visit.nameBoxFocused = NameBox(live)->hasFocus();
+            NameBox(live)->selectAll();
+            QInputMethodEvent typing;
+            typing.setCommitString(name);
+            QApplication::sendEvent(NameBox(live), &typing);
+        }
         if (choose > 0) {
             filters->setCurrentIndex(choose - 1);
             emit filters->activated(choose - 1);
@@ -107,6 +116,7 @@ private slots:
         dialog.Filter = QStringLiteral("密匙文件[*.KEY]|*.key");
         Visit first;
         QVERIFY(RunDialog(dialog, first, keys, QStringLiteral("新密匙"), 0, true));
+        QVERIFY(first.nameBoxFocused); // the hook comes once the dialog is the active window
         QCOMPARE(first.title, QStringLiteral("Zandrelv1.2 打开文件："));
         QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
         QCOMPARE(first.directory, start); // nothing chosen before: the current directory

@@ -79,24 +79,32 @@ private slots:
     void longHintOfWhatLiesUnderThePointer_data() {
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("button: long part") << "button" << "按钮的长提示";
-        QTest::newRow("disabled control counts") << "disabled" << "禁用";
-        QTest::newRow("label: its container's") << "label" << "组的长提示";
-        QTest::newRow("nested without hints") << "deep" << "组的长提示";
-        QTest::newRow("free part of the group") << "group" << "组的长提示";
-        QTest::newRow("window's own") << "plain" << "窗口";
-        QTest::newRow("menu bar") << "menuBar" << "";
-        QTest::newRow("window without any hint") << "bare" << "";
-        QTest::newRow("outside the program") << "outside" << "";
+        QTest::newRow("button: long part") << "button"
+                                           << "按钮的长提示";
+        QTest::newRow("disabled control counts") << "disabled"
+                                                 << "禁用";
+        QTest::newRow("label: its container's") << "label"
+                                                << "组的长提示";
+        QTest::newRow("nested without hints") << "deep"
+                                              << "组的长提示";
+        QTest::newRow("free part of the group") << "group"
+                                                << "组的长提示";
+        QTest::newRow("window's own") << "plain"
+                                      << "窗口";
+        QTest::newRow("menu bar") << "menuBar"
+                                  << "";
+        QTest::newRow("window without any hint") << "bare"
+                                                 << "";
+        QTest::newRow("outside the program") << "outside"
+                                             << "";
     }
     void longHintOfWhatLiesUnderThePointer() {
         QFETCH(QString, place);
         QFETCH(QString, hint);
-        const QMap<QString, QWidget*> places{{"button", button}, {"disabled", disabled},
-                                             {"label", label},   {"deep", deep},
-                                             {"plain", plain},   {"menuBar", menuBar},
-                                             {"bare", bare}};
-        QPoint where = place == "group" ? group->mapToGlobal(QPoint(250, 60))
+        const QMap<QString, QWidget*> places{
+            {"button", button}, {"disabled", disabled}, {"label", label}, {"deep", deep},
+            {"plain", plain},   {"menuBar", menuBar},   {"bare", bare}};
+        QPoint where = place == "group"     ? group->mapToGlobal(QPoint(250, 60))
                        : place == "outside" ? QPoint(700, 500)
                                             : Middle(places.value(place));
         // Start from a known other text, so each row is a change.

@@ -28,8 +28,7 @@ struct CountingWindow {
     // A click the way the window system delivers it, so a blocked window drops it.
     bool TakesAClick() {
         const int before = clicks;
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                          button->geometry().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
         return clicks > before;
     }
 };
@@ -93,22 +92,25 @@ private slots:
         const QList<int> ok{QMessageBox::Ok};
         const QList<int> okCancel{QMessageBox::Ok, QMessageBox::Cancel};
         QTest::newRow("application window: error, OK")
-            << 0 << MB_ICONERROR << "没有找到密匙文件！" << "没有找到密匙文件！"
-            << int(QMessageBox::Critical) << ok << int(QMessageBox::Ok) << IDOK << true << true;
+            << 0 << MB_ICONERROR << "没有找到密匙文件！"
+            << "没有找到密匙文件！" << int(QMessageBox::Critical) << ok << int(QMessageBox::Ok)
+            << IDOK << true << true;
         QTest::newRow("application box: OK and Cancel, no icon")
-            << 1 << MB_OKCANCEL << "解密异常！" << "解密异常！" << int(QMessageBox::NoIcon)
-            << okCancel << int(QMessageBox::Cancel) << IDCANCEL << false << false;
+            << 1 << MB_OKCANCEL << "解密异常！"
+            << "解密异常！" << int(QMessageBox::NoIcon) << okCancel << int(QMessageBox::Cancel)
+            << IDCANCEL << false << false;
         QTest::newRow("application box: OK pressed")
-            << 1 << MB_OKCANCEL << "<b>不是标记</b>" << "<b>不是标记</b>"
-            << int(QMessageBox::NoIcon) << okCancel << int(QMessageBox::Ok) << IDOK << false
-            << false;
+            << 1 << MB_OKCANCEL << "<b>不是标记</b>"
+            << "<b>不是标记</b>" << int(QMessageBox::NoIcon) << okCancel << int(QMessageBox::Ok)
+            << IDOK << false << false;
         QTest::newRow("main window: information, lone carriage return")
             << 2 << MB_ICONINFORMATION << "第一行\r 第二行\r\n第三行"
             << "第一行\n 第二行\n第三行" << int(QMessageBox::Information) << ok
             << int(QMessageBox::Ok) << IDOK << false << true;
         QTest::newRow("second window: only that one blocked")
-            << 3 << MB_ICONERROR << "x" << "x" << int(QMessageBox::Critical) << ok
-            << int(QMessageBox::Ok) << IDOK << true << false;
+            << 3 << MB_ICONERROR << "x"
+            << "x" << int(QMessageBox::Critical) << ok << int(QMessageBox::Ok) << IDOK << true
+            << false;
     }
     void realBoxes() {
         QFETCH(int, owner);

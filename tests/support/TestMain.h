@@ -6,13 +6,13 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#define ZANDREL_TEST_MAIN(TestClass)                                                              \
-    int main(int argc, char** argv) {                                                             \
-        QStandardPaths::setTestModeEnabled(true);                                                 \
-        TApplication application(argc, argv);                                                     \
-        application.Initialize();                                                                 \
-        application.Title = QStringLiteral("Zandrelv1.2");                                        \
-        TestClass test;                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&test, argc, argv);                                                   \
+#define ZANDREL_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char** argv) {                                                              \
+        QStandardPaths::setTestModeEnabled(true);                                                  \
+        TApplication application(argc, argv);                                                      \
+        application.Initialize();                                                                  \
+        application.Title = QStringLiteral("Zandrelv1.2");                                         \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -151,9 +151,13 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
 
+        // Centred to within what the window frame adds around it.
         const QPoint offCentre = w.frameGeometry().center() -
                                  QGuiApplication::primaryScreen()->availableGeometry().center();
-        QVERIFY2(offCentre.manhattanLength() <= 2, QTest::toString(offCentre));
+        const QSize frame = w.frameGeometry().size() - w.size();
+        QVERIFY2(qAbs(offCentre.x()) <= frame.width() / 2 + 1 &&
+                     qAbs(offCentre.y()) <= frame.height() / 2 + 1,
+                 QTest::toString(offCentre));
     }
 
     // Tab moves through the key group, then the second group in its own order.
@@ -210,6 +214,18 @@ private slots:
         QTRY_VERIFY(window->A1->isVisible());
         QTest::keyClick(window->A1, Qt::Key_Escape);
         QTRY_VERIFY(!window->A1->isVisible());
+    }
+
+    // Alt+F4 is the exit item's own shortcut, so it closes the window even where no
+    // window manager would; no question is asked.
+    void altF4ClosesTheWindow() {
+        auto closing = ShowMainWindow();
+        MessageBoxRecorder boxes;
+        closing->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(closing.get()));
+        QTest::keyClick(closing.get(), Qt::Key_F4, Qt::AltModifier);
+        QVERIFY(!closing->isVisible());
+        QVERIFY(boxes.requests.empty());
     }
 };
 

@@ -49,11 +49,11 @@ public:
     FileDialogDriver& operator=(const FileDialogDriver&) = delete;
 };
 
-// Types `name` into the dialog's name box and confirms it with Return, as a user would.
+// Puts `name` into the dialog's name box and confirms it with Return, as a user
+// would (the text is set at once: key clicks carry no Chinese characters).
 inline void TypeNameAndAccept(QFileDialog* dialog, const QString& name) {
     auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(nameBox);
-    nameBox->clear();
-    QTest::keyClicks(nameBox, name);
+    nameBox->setText(name);
     QTest::keyClick(nameBox, Qt::Key_Return);
 }

@@ -43,19 +43,31 @@ class StatusLineTest : public QObject {
         return widget->mapToGlobal(offset.isNull() ? widget->rect().center() : offset);
     }
 
+    // Runs a real event loop, which blocks between timer ticks, until `done` holds.
+    static bool RunLoopUntil(const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        tick.start(20);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    }
+
     void PointAt(QWidget* widget, QPoint offset = {}) {
         QCursor::setPos(Spot(widget, offset));
         Application->UpdateHintNow();
     }
 
 private slots:
-    void initTestCase() { window = ShowMainWindow(); }
-    void cleanupTestCase() { window.reset(); }
-
-    void startsEmpty() {
-        auto fresh = std::make_unique<TVuvirOvuzM>(nullptr);
-        QCOMPARE(fresh->Panel1->Caption(), QString());
+    void initTestCase() {
+        window = ShowMainWindow();
+        QCOMPARE(window->Panel1->Caption(), QString());
     }
+    void cleanupTestCase() { window.reset(); }
 
     void followsThePointer_data() {
         QTest::addColumn<QByteArray>("widget");
@@ -97,13 +109,17 @@ private slots:
         QCOMPARE(window->Panel1->Caption(), QString());
     }
 
-    // The real loop: the line changes once the loop has nothing left to do.
+    // The real loop: the line changes once the loop has nothing left to do and waits.
     void followsThePointerWhenTheLoopIsIdle() {
         PointAt(window->Bevel1);
-        QCursor::setPos(Spot(window->Button2, {}));
-        QTRY_COMPARE(window->Panel1->Caption(), QStringLiteral("开始加密"));
-        QCursor::setPos(Spot(window->Label2, {}));
-        QTRY_COMPARE(window->Panel1->Caption(), QStringLiteral("创建密匙文件相关操作。"));
+        const std::pair<QWidget*, QString> stops[] = {
+            {window->Button2, QStringLiteral("开始加密")},
+            {window->Label2, QStringLiteral("创建密匙文件相关操作。")},
+        };
+        for (const auto& [target, expected] : stops) {
+            QCursor::setPos(Spot(target, {}));
+            QVERIFY(RunLoopUntil([&] { return window->Panel1->Caption() == expected; }));
+        }
     }
 };
 

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Times zandrel-cli on 64 MiB of random bytes with a full random key, beside the
+# standard tools that do a similar job on the same data, and prints a Markdown
+# table. Usage: bash bench/run.sh BUILD_DIR
+#
+# Each timed command runs REPEATS times and its best time counts; the context
+# rows (base64, od) run once. Peak memory is the largest resident set that
+# /usr/bin/time saw. The run fails when a round trip does not give the input
+# back or when zandrel-cli needs more than its input plus 32 MiB; a missed speed
+# target is shown in the table but does not fail the run, since timings vary
+# with the machine.
+set -euo pipefail
+
+build=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
+cli=$build/bin/zandrel-cli
+window=$build/bin/zandrel-bench-window
+repeats=${REPEATS:-5}
+input_mib=64
+
+for tool in "$cli" /usr/bin/time xxd base64 od cmp; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "bench: $tool is missing (build first, or run scripts/bootstrap.sh)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" # the window keeps backups in the current folder
+
+head -c $((input_mib << 20)) /dev/urandom >data.bin
+"$cli" keygen bench.key
+
+declare -A seconds peak_kib
+
+# measure NAME STDOUT OUTPUT COMMAND...: runs COMMAND with its standard output
+# going to STDOUT, removing OUTPUT first, and keeps the best time and peak memory.
+measure() {
+    local name=$1 stdout=$2 output=$3 runs=$4
+    shift 4
+    local best="" most=0 start end elapsed memory i
+    for ((i = 0; i < runs; i++)); do
+        rm -f "$output"
+        start=$(date +%s%N)
+        /usr/bin/time -f %M -o time.out "$@" >"$stdout"
+        end=$(date +%s%N)
+        elapsed=$((end - start))
+        memory=$(tail -n 1 time.out)
+        if [[ -z $best || $elapsed -lt $best ]]; then best=$elapsed; fi
+        if ((memory > most)); then most=$memory; fi
+    done
+    seconds[$name]=$(awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }')
+    peak_kib[$name]=$most
+}
+
+same_as_input() {
+    if ! cmp -s data.bin "$1"; then
+        echo "bench: $2 did not give the input back" >&2
+        exit 1
+    fi
+}
+
+measure "zandrel-cli encrypt" /dev/null cipher.txt "$repeats" \
+    "$cli" encrypt --quiet -k bench.key -s 12345 data.bin cipher.txt
+measure "xxd -p" data.hex data.hex "$repeats" xxd -p data.bin
+measure "zandrel-cli decrypt" /dev/null back.bin "$repeats" \
+    "$cli" decrypt --quiet -k bench.key cipher.txt back.bin
+same_as_input back.bin "zandrel-cli decrypt"
+measure "xxd -r -p" back.bin back.bin "$repeats" xxd -r -p data.hex
+same_as_input back.bin "xxd -r -p"
+rm -f data.hex back.bin
+
+measure "base64" data.b64 data.b64 1 base64 data.bin
+measure "base64 -d" back.bin back.bin 1 base64 -d data.b64
+rm -f data.b64 back.bin
+measure "od -An -tu1 -v" data.od data.od 1 od -An -tu1 -v data.bin
+rm -f data.od
+
+have_window=false
+if [[ -x $window ]]; then
+    have_window=true
+    export QT_QPA_PLATFORM=offscreen
+    measure "window encrypt" /dev/null window-cipher.txt "$repeats" \
+        "$window" encrypt bench.key data.bin window-cipher.txt
+    measure "window decrypt" /dev/null window-back.bin "$repeats" \
+        "$window" decrypt bench.key window-cipher.txt window-back.bin
+    same_as_input window-back.bin "the window's decrypt"
+    rm -f window-cipher.txt window-back.bin ./*.BAK
+fi
+
+cipher_bytes=$(stat -c %s cipher.txt)
+status=0
+
+# row NAME [BASELINE TARGET [MEMORY_LIMIT_KIB]]
+row() {
+    local name=$1 baseline=${2:-} target=${3:-} limit=${4:-}
+    local mib ratio="" verdict=""
+    mib=$(awk -v k="${peak_kib[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')
+    if [[ -n $baseline ]]; then
+        ratio=$(awk -v a="${seconds[$name]}" -v b="${seconds[$baseline]}" \
+            'BEGIN { printf "%.2f", a / b }')
+        if awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r <= t) }'; then
+            verdict="met"
+        else
+            verdict="missed"
+        fi
+        ratio="$ratio vs \`$baseline\`"
+        target="≤ $target"
+    fi
+    if [[ -n $limit ]]; then
+        if ((peak_kib[$name] > limit)); then
+            verdict="$verdict, memory over $((limit / 1024)) MiB"
+            status=1
+        fi
+    fi
+    echo "| \`$name\` | ${seconds[$name]} | $mib | $ratio | $target | $verdict |"
+}
+
+input_limit=$(((input_mib << 10) + (32 << 10)))
+cipher_limit=$((cipher_bytes / 1024 + (32 << 10)))
+
+echo
+echo "Input: $input_mib MiB of random bytes, full random key; cipher text $((cipher_bytes >> 20)) MiB."
+echo "Best of $repeats runs (context rows: one run); $(nproc) cores."
+echo
+echo "| Command | Time (s) | Peak memory (MiB) | Ratio | Target | Result |"
+echo "|---|---:|---:|---|---|---|"
+row "zandrel-cli encrypt" "xxd -p" 1.5 "$input_limit"
+row "xxd -p"
+row "zandrel-cli decrypt" "xxd -r -p" 0.5 "$cipher_limit"
+row "xxd -r -p"
+if $have_window; then
+    row "window encrypt" "zandrel-cli encrypt" 1.25
+    row "window decrypt" "zandrel-cli decrypt" 1.25
+fi
+row "base64"
+row "base64 -d"
+row "od -An -tu1 -v"
+exit $status

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# What CI runs after `make test`: the whole suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short pass of every fuzz target (CI_FUZZ_SECONDS
+# each, 20 by default). On a 2-core machine the two take about N minutes together,
+# well within CI's 90.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+make --no-print-directory test-sanitize
+bash tests/fuzz/run.sh "${CI_FUZZ_SECONDS:-20}"

@@ -1,0 +1,326 @@
+// zandrel-cli under faults: a full disk, a kill in the middle of an encryption,
+// files that vanish or shrink under it, inputs and keys that are no regular files,
+// and files it may not read or write, run as an unprivileged user.
+#include "ChildProcess.h"
+#include "FaultFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t MiB = 1024 * 1024;
+
+ChildResult Cli(std::vector<std::string> arguments, ChildOptions options = {}) {
+    arguments.insert(arguments.begin(), ZANDREL_CLI);
+    options.arguments = std::move(arguments);
+    return RunChild(options);
+}
+
+// The fault layer in front of the child's file calls. A sanitizer runtime would
+// otherwise refuse to start behind a preloaded library.
+std::vector<std::string> FaultEnvironment(const std::string& plan) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" FAULT_LIBRARY, "ZANDREL_FAULT=" + plan,
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+}
+
+int LineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Exit status 1 with one line on standard error that names `file`.
+void ExpectReportedFailure(const ChildResult& result, const std::string& file) {
+    EXPECT_TRUE(result.exited && result.exitCode == 1) << result.Describe();
+    EXPECT_EQ(LineCount(result.errors), 1) << result.Describe();
+    EXPECT_NE(result.errors.find(file), std::string::npos)
+        << "the message does not name " << file << "\n"
+        << result.Describe();
+}
+
+// A folder with a key, an input of `plainSize` random bytes (or its cipher text, for
+// decryption) and an earlier output that must survive.
+struct CipherFixture {
+    explicit CipherFixture(std::size_t plainSize, bool decrypt = false,
+                           const std::string& outputFolder = {}) {
+        WriteNewKeyFile(key);
+        plain = RandomBytes(plainSize, plainSize);
+        WriteFile(input, decrypt ? CipherTextOf(key, plain, 4321) : plain);
+        if (!outputFolder.empty())
+            output = outputFolder + "/out.txt";
+    }
+    void WriteEarlierOutput() { WriteFile(output, earlier); }
+
+    ScratchFolder folder;
+    std::string key = folder.Path("k.key");
+    std::string input = folder.Path("in.bin");
+    std::string output = folder.Path("out.txt");
+    std::string plain;
+    const std::string earlier = "the earlier output, which must survive\n";
+};
+
+// --- a full disk ---------------------------------------------------------------
+
+enum class FullDisk { FileSizeLimit, TinyFilesystem };
+
+struct FullDiskCase {
+    const char* name;
+    bool decrypt;
+    FullDisk how;
+};
+
+class CliFullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(CliFullDisk, FailsReportedAndLeavesEveryFileAsItWas) {
+    const FullDiskCase& row = GetParam();
+    ScratchFolder scratch;
+    std::optional<TinyFilesystem> tiny;
+    std::string outputFolder;
+    if (row.how == FullDisk::TinyFilesystem) {
+        tiny.emplace(scratch.Path("small"), 64 * 1024);
+        if (!tiny->Mounted())
+            GTEST_SKIP() << "cannot mount a tiny tmpfs here (" << tiny->Reason()
+                         << "); the file-size limit rows cover a full disk";
+        outputFolder = scratch.Path("small");
+    }
+    CipherFixture files(256 * 1024, row.decrypt, outputFolder);
+    files.WriteEarlierOutput();
+    const FolderSnapshot before = Snapshot(files.folder.Root());
+    const std::optional<std::string> earlierOutput = ReadFile(files.output);
+
+    ChildOptions options;
+    if (row.how == FullDisk::FileSizeLimit)
+        options.fileSizeLimit = 16 * 1024;
+    const ChildResult result = Cli({row.decrypt ? "decrypt" : "encrypt", "--force", "--quiet",
+                                    "-k", files.key, files.input, files.output},
+                                   options);
+
+    ExpectReportedFailure(result, files.output);
+    EXPECT_EQ(ReadFile(files.output), earlierOutput) << "the earlier output was changed";
+    EXPECT_EQ(Snapshot(files.folder.Root()), before) << Describe(Snapshot(files.folder.Root()));
+    if (tiny) {
+        EXPECT_EQ(Snapshot(outputFolder).size(), 1u) << "a partial output was left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFullDisk,
+    testing::Values(FullDiskCase{"EncryptPastFileSizeLimit", false, FullDisk::FileSizeLimit},
+                    FullDiskCase{"DecryptPastFileSizeLimit", true, FullDisk::FileSizeLimit},
+                    FullDiskCase{"EncryptOnFullFilesystem", false, FullDisk::TinyFilesystem},
+                    FullDiskCase{"DecryptOnFullFilesystem", true, FullDisk::TinyFilesystem}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- killed in the middle ----------------------------------------------------------
+
+TEST(CliKilled, MidEncryptionLeavesEarlierOutputKeyAndInputIntact) {
+    CipherFixture files(32 * MiB);
+    files.WriteEarlierOutput();
+    const FolderSnapshot before = Snapshot(files.folder.Root());
+
+    // Killed once some new file in the folder has grown: the encryption is under way.
+    ChildOptions options;
+    options.killWhen = [&] {
+        for (const auto& entry : fs::directory_iterator(files.folder.Root())) {
+            if (before.count(entry.path().filename().string()) == 0 && entry.is_regular_file() &&
+                entry.file_size() >= 256 * 1024)
+                return true;
+        }
+        return false;
+    };
+    const ChildResult result =
+        Cli({"encrypt", "--force", "--quiet", "-k", files.key, files.input, files.output}, options);
+
+    ASSERT_TRUE(result.killedOnCondition && result.signal == SIGKILL)
+        << "the encryption was not caught in the middle: " << result.Describe();
+    const FolderSnapshot after = Snapshot(files.folder.Root());
+    for (const auto& [name, content] : before) {
+        EXPECT_TRUE(after.count(name) && after.at(name) == content) << name << " was changed";
+    }
+    // A kill leaves no chance to clean up: a partial file may remain, but never under
+    // a name the user gave.
+    for (const auto& [name, content] : after)
+        if (before.count(name) == 0)
+            std::printf("left behind by the kill: %s (%zu bytes)\n", name.c_str(), content.size());
+}
+
+// --- files that vanish or shrink between the checks and the read -------------------
+
+struct VanishCase {
+    const char* name;
+    bool key; // else the input
+    bool vanish; // else shrink
+};
+
+class CliFileChangesUnderIt : public testing::TestWithParam<VanishCase> {};
+
+TEST_P(CliFileChangesUnderIt, FailsReportedOrUsesWhatIsThere) {
+    const VanishCase& row = GetParam();
+    CipherFixture files(64 * 1024);
+    const std::string& target = row.key ? files.key : files.input;
+    FolderSnapshot expected = Snapshot(files.folder.Root());
+    const std::string targetName = fs::path(target).filename().string();
+    if (row.vanish)
+        expected.erase(targetName);
+    else
+        expected[targetName].resize(expected[targetName].size() / 2);
+
+    ChildOptions options;
+    options.environment = FaultEnvironment((row.vanish ? "vanish:" : "shrink:") + target);
+    const ChildResult result =
+        Cli({"encrypt", "--quiet", "-s", "99", "-k", files.key, files.input, files.output},
+            options);
+
+    const FolderSnapshot after = Snapshot(files.folder.Root());
+    const bool fired = row.vanish ? after.count(targetName) == 0
+                                  : after.count(targetName) && after.at(targetName) == expected[targetName];
+    ASSERT_TRUE(fired) << "the fault did not happen: " << result.Describe();
+    if (!row.vanish && !row.key && result.exited && result.exitCode == 0) {
+        // Reading the shorter file is sound too, if the output is exactly its cipher text.
+        const auto plain = PlainTextOf(files.key, ReadFile(files.output).value_or(""));
+        EXPECT_EQ(plain, expected[targetName]) << "the output is not the cipher text of the input";
+        return;
+    }
+    ExpectReportedFailure(result, target);
+    EXPECT_EQ(after, expected) << Describe(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliFileChangesUnderIt,
+                         testing::Values(VanishCase{"InputVanishes", false, true},
+                                         VanishCase{"InputShrinks", false, false},
+                                         VanishCase{"KeyVanishes", true, true},
+                                         VanishCase{"KeyShrinks", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- inputs and keys that are no regular files -------------------------------------
+
+enum class Special { Directory, DevNull, DevZero, Fifo };
+
+struct SpecialCase {
+    const char* name;
+    bool key; // else the input
+    Special kind;
+};
+
+class CliSpecialFile : public testing::TestWithParam<SpecialCase> {};
+
+// A device or a FIFO must neither hang the tool nor make it read without end: it
+// ends in good time, with bounded memory, either refusing the file or, for an
+// input, reading what its end says is there (nothing) as the empty input.
+TEST_P(CliSpecialFile, EndsPromptlyWithAReportOrAsEmpty) {
+    const SpecialCase& row = GetParam();
+    CipherFixture files(1000);
+    std::string special;
+    switch (row.kind) {
+    case Special::Directory:
+        special = files.folder.Path("folder");
+        fs::create_directory(special);
+        break;
+    case Special::DevNull:
+        special = "/dev/null";
+        break;
+    case Special::DevZero:
+        special = "/dev/zero";
+        break;
+    case Special::Fifo:
+        special = files.folder.Path("fifo");
+        ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+        break;
+    }
+    const FolderSnapshot before = Snapshot(files.folder.Root());
+
+    ChildOptions options;
+    options.timeoutSeconds = 20;
+    options.memoryLimitBytes = 768 * MiB;
+    const ChildResult result =
+        Cli({"encrypt", "--quiet", "-s", "7", "-k", row.key ? special : files.key,
+             row.key ? files.input : special, files.output},
+            options);
+
+    ASSERT_FALSE(result.timedOut || result.memoryExceeded) << result.Describe();
+    const bool mayBeEmptyInput = !row.key && row.kind != Special::Directory;
+    if (mayBeEmptyInput && result.exited && result.exitCode == 0) {
+        EXPECT_EQ(ReadFile(files.output), "7 ") << "an empty input gives the header alone";
+        return;
+    }
+    // Four zero bytes are a valid empty key: the byte it cannot reach is the input's.
+    const bool emptyKey = row.key && row.kind == Special::DevZero;
+    ExpectReportedFailure(result, emptyKey ? files.input : special);
+    EXPECT_EQ(Snapshot(files.folder.Root()), before) << "the failed run left files behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliSpecialFile,
+                         testing::Values(SpecialCase{"InputDirectory", false, Special::Directory},
+                                         SpecialCase{"InputDevNull", false, Special::DevNull},
+                                         SpecialCase{"InputDevZero", false, Special::DevZero},
+                                         SpecialCase{"InputFifo", false, Special::Fifo},
+                                         SpecialCase{"KeyDirectory", true, Special::Directory},
+                                         SpecialCase{"KeyDevNull", true, Special::DevNull},
+                                         SpecialCase{"KeyDevZero", true, Special::DevZero},
+                                         SpecialCase{"KeyFifo", true, Special::Fifo}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- files the user may not read or write ------------------------------------------
+
+enum class Denied { Input, Key, OutputFolder };
+
+struct DeniedCase {
+    const char* name;
+    Denied what;
+};
+
+class CliUnprivileged : public testing::TestWithParam<DeniedCase> {};
+
+// Run as an ordinary user: as root, permission bits are no obstacle and prove nothing.
+TEST_P(CliUnprivileged, RefusesWithAReportAndWritesNothing) {
+    const auto user = UnprivilegedUser();
+    if (!user)
+        GTEST_SKIP() << (::geteuid() == 0 ? "no user nobody to switch to"
+                                          : "not root: cannot switch to another user");
+    CipherFixture files(1000);
+    const std::string outputFolder = files.folder.Path("out");
+    fs::create_directory(outputFolder);
+    const std::string output = outputFolder + "/new.txt";
+    GiveTo(files.folder.Root(), user->first, user->second);
+    std::string denied;
+    switch (GetParam().what) {
+    case Denied::Input:
+        denied = files.input;
+        fs::permissions(denied, fs::perms::none);
+        break;
+    case Denied::Key:
+        denied = files.key;
+        fs::permissions(denied, fs::perms::none);
+        break;
+    case Denied::OutputFolder:
+        denied = output;
+        fs::permissions(outputFolder, fs::perms::owner_read | fs::perms::owner_exec);
+        break;
+    }
+    const FolderSnapshot before = Snapshot(files.folder.Root());
+
+    ChildOptions options;
+    options.user = user;
+    const ChildResult result =
+        Cli({"encrypt", "--quiet", "-k", files.key, files.input, output}, options);
+    if (result.exited && (result.exitCode == 126 || result.exitCode == 127))
+        GTEST_SKIP() << "the tool cannot be started as nobody from this build folder";
+
+    ExpectReportedFailure(result, denied);
+    EXPECT_EQ(Snapshot(files.folder.Root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliUnprivileged,
+                         testing::Values(DeniedCase{"UnreadableInput", Denied::Input},
+                                         DeniedCase{"UnreadableKey", Denied::Key},
+                                         DeniedCase{"UnwritableOutputFolder", Denied::OutputFolder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "FaultInjection.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Everything here may run before main and on any thread, so it uses no C++
+// runtime state beyond atomics and fixed buffers.
+namespace {
+
+std::atomic<int> armedKind{ZandrelFaultNone};
+std::atomic<bool> fired{false};
+std::atomic<int> trackedFd{-1};
+dev_t targetDevice;
+ino_t targetInode;
+char targetPath[4096];
+std::atomic<bool> environmentRead{false};
+
+template <class Function> Function Real(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+void Arm(const char* path, int kind) {
+    struct stat info;
+    if (std::strlen(path) >= sizeof targetPath || ::stat(path, &info) != 0) {
+        std::fprintf(stderr, "fault injection: cannot arm for %s\n", path);
+        std::abort();
+    }
+    std::strcpy(targetPath, path);
+    targetDevice = info.st_dev;
+    targetInode = info.st_ino;
+    trackedFd = -1;
+    fired = false;
+    armedKind = kind;
+}
+
+void ReadEnvironmentOnce() {
+    if (environmentRead.exchange(true))
+        return;
+    const char* plan = std::getenv("ZANDREL_FAULT");
+    if (plan == nullptr)
+        return;
+    if (std::strncmp(plan, "vanish:", 7) == 0)
+        Arm(plan + 7, ZandrelFaultVanish);
+    else if (std::strncmp(plan, "shrink:", 7) == 0)
+        Arm(plan + 7, ZandrelFaultShrink);
+}
+
+int Kind() {
+    ReadEnvironmentOnce();
+    return fired ? ZandrelFaultNone : armedKind.load();
+}
+
+bool IsTarget(const struct stat& info) {
+    return info.st_dev == targetDevice && info.st_ino == targetInode;
+}
+
+void BeforeOpen(int directory, const char* path) {
+    if (Kind() != ZandrelFaultVanish)
+        return;
+    struct stat info;
+    if (::fstatat(directory, path, &info, 0) == 0 && IsTarget(info) && !fired.exchange(true))
+        ::unlink(targetPath);
+}
+
+int AfterOpen(int fd) {
+    struct stat info;
+    if (fd >= 0 && Kind() == ZandrelFaultShrink && ::fstat(fd, &info) == 0 && IsTarget(info))
+        trackedFd = fd;
+    return fd;
+}
+
+void Shrink() {
+    struct stat info;
+    if (::stat(targetPath, &info) == 0 && !fired.exchange(true))
+        ::truncate(targetPath, info.st_size / 2);
+}
+
+bool IsTrackedRead(int fd) { return fd >= 0 && fd == trackedFd && Kind() == ZandrelFaultShrink; }
+
+mode_t ModeArgument(int flags, va_list arguments) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+void ZandrelFaultArm(const char* path, int kind) {
+    environmentRead = true;
+    Arm(path, kind);
+}
+
+void ZandrelFaultDisarm() {
+    armedKind = ZandrelFaultNone;
+    trackedFd = -1;
+}
+
+int ZandrelFaultFired() { return fired ? 1 : 0; }
+
+#define ZANDREL_OPEN(name)                                                                        \
+    int name(const char* path, int flags, ...) {                                                  \
+        va_list arguments;                                                                        \
+        va_start(arguments, flags);                                                               \
+        const mode_t mode = ModeArgument(flags, arguments);                                       \
+        va_end(arguments);                                                                        \
+        static const auto real = Real<int (*)(const char*, int, ...)>(#name);                     \
+        BeforeOpen(AT_FDCWD, path);                                                               \
+        return AfterOpen(real(path, flags, mode));                                                \
+    }
+ZANDREL_OPEN(open)
+ZANDREL_OPEN(open64)
+
+#define ZANDREL_OPENAT(name)                                                                      \
+    int name(int directory, const char* path, int flags, ...) {                                   \
+        va_list arguments;                                                                        \
+        va_start(arguments, flags);                                                               \
+        const mode_t mode = ModeArgument(flags, arguments);                                       \
+        va_end(arguments);                                                                        \
+        static const auto real = Real<int (*)(int, const char*, int, ...)>(#name);                \
+        BeforeOpen(directory, path);                                                              \
+        return AfterOpen(real(directory, path, flags, mode));                                     \
+    }
+ZANDREL_OPENAT(openat)
+ZANDREL_OPENAT(openat64)
+
+// The checked forms that _FORTIFY_SOURCE builds call.
+#define ZANDREL_OPEN_2(name)                                                                      \
+    int name(const char* path, int flags) {                                                       \
+        static const auto real = Real<int (*)(const char*, int)>(#name);                          \
+        BeforeOpen(AT_FDCWD, path);                                                               \
+        return AfterOpen(real(path, flags));                                                      \
+    }
+ZANDREL_OPEN_2(__open_2)
+ZANDREL_OPEN_2(__open64_2)
+
+#define ZANDREL_FOPEN(name)                                                                       \
+    FILE* name(const char* path, const char* mode) {                                              \
+        static const auto real = Real<FILE* (*)(const char*, const char*)>(#name);                \
+        BeforeOpen(AT_FDCWD, path);                                                               \
+        FILE* file = real(path, mode);                                                            \
+        if (file != nullptr)                                                                      \
+            AfterOpen(::fileno(file));                                                            \
+        return file;                                                                              \
+    }
+ZANDREL_FOPEN(fopen)
+ZANDREL_FOPEN(fopen64)
+
+ssize_t read(int fd, void* buffer, size_t count) {
+    static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
+    if (IsTrackedRead(fd))
+        Shrink();
+    return real(fd, buffer, count);
+}
+
+#define ZANDREL_PREAD(name)                                                                       \
+    ssize_t name(int fd, void* buffer, size_t count, off_t offset) {                              \
+        static const auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>(#name);             \
+        if (IsTrackedRead(fd))                                                                    \
+            Shrink();                                                                             \
+        return real(fd, buffer, count, offset);                                                   \
+    }
+ZANDREL_PREAD(pread)
+ZANDREL_PREAD(pread64)
+
+#define ZANDREL_MMAP(name)                                                                        \
+    void* name(void* address, size_t length, int protection, int flags, int fd, off_t offset) {   \
+        static const auto real = Real<void* (*)(void*, size_t, int, int, int, off_t)>(#name);     \
+        void* mapping = real(address, length, protection, flags, fd, offset);                     \
+        if (mapping != MAP_FAILED && IsTrackedRead(fd))                                           \
+            Shrink();                                                                             \
+        return mapping;                                                                           \
+    }
+ZANDREL_MMAP(mmap)
+ZANDREL_MMAP(mmap64)
+
+} // extern "C"

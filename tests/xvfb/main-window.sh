@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The real program on a virtual X display with no window manager: wait for its
+# window, keep a screenshot of it, close it with Alt+F4, expect exit code 0.
+# Usage: main-window.sh PROGRAM ARTIFACTS_DIR
+set -euo pipefail
+program=$1
+artifacts=$2
+skip=77
+
+for tool in Xvfb xdotool import identify; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (scripts/bootstrap.sh installs it)"
+        exit $skip
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+if ! read -r -t 30 number <"$work/display"; then
+    echo "Xvfb did not start:"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export DISPLAY=:$number
+
+mkdir -m 700 "$work/runtime"
+(cd "$work" && XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb exec timeout 120 "$program") &
+program_pid=$!
+
+if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) ||
+    [[ -z $window ]]; then
+    echo "no window titled Zandrelv1.2 appeared"
+    exit 1
+fi
+
+# The window is mapped before it is painted: wait until it shows more than a few colours.
+mkdir -p "$artifacts"
+shot="$artifacts/main-window.png"
+for _ in $(seq 100); do
+    import -window "$window" "$shot"
+    colours=$(identify -format '%k' "$shot")
+    ((colours > 16)) && break
+    sleep 0.1
+done
+echo "screenshot: $shot ($(identify -format '%wx%h' "$shot"), $colours colours)"
+
+# No window manager handles Alt+F4 here: the program's own shortcut must close it.
+# Sending the key releases may fail once the window is gone; what counts is the exit.
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" alt+F4 2>"$work/xdotool.log" || true
+
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+if ((status != 0)); then
+    echo "the program ended with exit code $status instead of 0"
+    cat "$work/xdotool.log"
+    exit 1
+fi
+echo "closed with Alt+F4, exit code 0"
