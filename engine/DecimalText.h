@@ -49,27 +49,47 @@ inline char* AppendDecimal(char* out, std::int64_t value) {
     return AppendDecimal(out, std::uint64_t{0} - static_cast<std::uint64_t>(value));
 }
 
-// The decimal form of `value` and one space; returns the end. Below 1000000, the
-// encoder's usual case, without a branch on the number of digits: the six digits
-// with leading zeros and the space are assembled in one word, shifted past the
-// leading zeros and stored whole, so `out` needs 8 bytes of room.
-inline char* AppendNumberAndSpace(char* out, std::uint64_t value) {
-    if (std::endian::native != std::endian::little || value >= 1000000) [[unlikely]] {
+// The decimal texts of 0 ... 9999, each followed by its space, ready to be copied
+// as one 8-byte word: a random key puts nearly every distance below 10000.
+class ShortNumberTexts {
+public:
+    static constexpr std::uint64_t Count = 10000;
+
+    ShortNumberTexts() {
+        for (std::uint64_t value = 0; value < Count; ++value) {
+            Entry& entry = entries_[value];
+            char* end = AppendDecimal(entry.chars, value);
+            *end++ = ' ';
+            entry.chars[7] = static_cast<char>(end - entry.chars);
+        }
+    }
+
+    // The decimal text of `value` and one space at `out`, which needs 8 bytes of
+    // room; returns the end.
+    char* AppendWithSpace(char* out, std::uint64_t value) const {
+        if (value < Count) [[likely]] {
+            // The length comes out of the word already loaded: reading it from the
+            // table again after the store would make every number wait for it.
+            std::uint64_t word;
+            std::memcpy(&word, entries_[value].chars, 8);
+            std::memcpy(out, &word, 8);
+            const auto lastByte =
+                std::endian::native == std::endian::little ? word >> 56 : word & 0xFF;
+            return out + lastByte;
+        }
         out = AppendDecimal(out, value);
         *out = ' ';
         return out + 1;
     }
-    const auto pair = [](std::uint64_t twoDigits) {
-        std::uint16_t chars;
-        std::memcpy(&chars, DecimalPairs + 2 * twoDigits, 2);
-        return std::uint64_t{chars};
+
+private:
+    struct alignas(8) Entry {
+        char chars[8]; // text and space, then padding; the last byte holds the length
     };
-    const std::uint64_t word = pair(value / 10000) | pair(value / 100 % 100) << 16 |
-                               pair(value % 100) << 32 | std::uint64_t{' '} << 48;
-    const int digits =
-        1 + (value > 9) + (value > 99) + (value > 999) + (value > 9999) + (value > 99999);
-    // The first character in memory is the lowest byte of the word.
-    const std::uint64_t shifted = word >> (8 * (6 - digits));
-    std::memcpy(out, &shifted, 8);
-    return out + digits + 1;
+    Entry entries_[Count];
+};
+
+inline const ShortNumberTexts& TheShortNumberTexts() {
+    static const ShortNumberTexts texts;
+    return texts;
 }

@@ -67,47 +67,31 @@ void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
     const KeyMatchIndex index(key);
     const KeyMatchIndex::View scanner = index.Scanner();
     const std::int64_t length = scanner.Length();
+    const ShortNumberTexts& texts = TheShortNumberTexts();
     const std::uint8_t* const bytes = input.data();
+    const std::int64_t last = count - 1;
     OutputChunk chunk(output);
     char* cursor = chunk.begin();
     char* const flushAt = chunk.end() - MaxNumberText;
     EncoderReportPoints reports(count);
     std::int64_t nextReport = EncoderReportPoints::First();
 
+    // The first byte may start anywhere, before the key or beyond its end.
     std::int64_t p = startOffset;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::uint8_t value = bytes[i];
-        // The next byte is known already: fetch the table entries its scan will read
-        // while this one runs. Its scan starts past this byte's match, so past p.
-        {
-            const std::int64_t last = count - 1;
-            const auto at = [&](std::int64_t ahead) { return std::clamp<std::int64_t>(p + ahead, 0, length); };
-            scanner.Prefetch(at(0), bytes[std::min(i + 1, last)]);
-#ifdef PF2
-            scanner.Prefetch(at(PF2), bytes[std::min(i + 2, last)]);
-#endif
-#ifdef PF3
-            scanner.Prefetch(at(PF3), bytes[std::min(i + 3, last)]);
-#endif
-        }
+    const Match first = Scan(scanner, p, bytes[0]);
+    if (first.position >= length)
+        RaiseUnreachable(bytes[0], 0, p, key.KeyLength);
+    // Only a very negative start offset can go this far; the cipher text's 32-bit
+    // numbers could not carry it back.
+    if (first.distance > std::numeric_limits<std::int32_t>::max())
+        throw EngineError("start offset " + std::to_string(startOffset) +
+                          " lies too far before the key: the first distance, " +
+                          std::to_string(first.distance) + ", exceeds 32 bits");
+    cursor = texts.AppendWithSpace(cursor, static_cast<std::uint64_t>(first.distance));
+    p = first.position + 1;
 
-        const Match match = Scan(scanner, p, value);
-        if (match.position >= length) [[unlikely]] {
-            chunk.Flush(cursor);
-            RaiseUnreachable(value, i, p, key.KeyLength);
-        }
-        // Only the first byte after a very negative start offset can go this far;
-        // the cipher text's 32-bit numbers could not carry it back.
-        if (match.distance > std::numeric_limits<std::int32_t>::max()) [[unlikely]] {
-            chunk.Flush(cursor);
-            throw EngineError("start offset " + std::to_string(startOffset) +
-                              " lies too far before the key: the first distance, " +
-                              std::to_string(match.distance) + ", exceeds 32 bits");
-        }
-
-        cursor = AppendNumberAndSpace(cursor, static_cast<std::uint64_t>(match.distance));
-        p = match.position + 1;
-
+    // From here on 1 <= p <= L, and the common case is a match in the first stretch.
+    for (std::int64_t i = 0;;) {
         if (cursor > flushAt) [[unlikely]]
             cursor = chunk.Flush(cursor);
         if (i == nextReport) [[unlikely]] {
@@ -116,6 +100,30 @@ void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
             progress.PumpEvents();
             nextReport = reports.After(i);
         }
+        if (++i == count)
+            break;
+
+        const std::uint8_t value = bytes[i];
+        // The next byte is known already: fetch the table entries its scan will read
+        // while this one runs. Its scan starts past this byte's match, so past p.
+        scanner.Prefetch(p, bytes[std::min(i + 1, last)]);
+#ifdef DEPTH
+        for (std::int64_t k = 2; k <= DEPTH; ++k)
+            scanner.Prefetch(std::min(p + std::max<std::int64_t>(0, (k - 1) * 256 - SLACK), length), bytes[std::min(i + k, last)]);
+#endif
+        std::int64_t position = p < length ? scanner.FirstAtOrAfter(p, value) : length;
+        std::int64_t distance = position - p;
+        if (position >= length) [[unlikely]] {
+            const Match match = Scan(scanner, p, value);
+            if (match.position >= length) {
+                chunk.Flush(cursor);
+                RaiseUnreachable(value, i, p, key.KeyLength);
+            }
+            position = match.position;
+            distance = match.distance;
+        }
+        cursor = texts.AppendWithSpace(cursor, static_cast<std::uint64_t>(distance));
+        p = position + 1;
     }
     chunk.Flush(cursor);
 }

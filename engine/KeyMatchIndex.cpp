@@ -2,19 +2,12 @@
 #include "EngineError.h"
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 
 namespace {
 // The prefetch may reach up to 32 entries past a row's last one.
 constexpr std::size_t PrefetchSlack = 32;
 } // namespace
-
-void KeyMatchIndex::AlignedFree::operator()(std::uint8_t* p) const {
-    std::free(p);
-}
 
 KeyMatchIndex::KeyMatchIndex(const KeyBuffer& key) {
     const std::int32_t length = key.KeyLength;
@@ -23,34 +16,31 @@ KeyMatchIndex::KeyMatchIndex(const KeyBuffer& key) {
                           std::to_string(KeySize));
     const auto keyBytes = static_cast<std::size_t>(length);
     const std::size_t blocks = (keyBytes + BlockSize - 1) / BlockSize;
-    const std::size_t rowLength = blocks + 1;
+    const std::size_t rowLength = std::max<std::size_t>(blocks, 1);
 
-    // A copy padded to whole, aligned blocks, so that a block compares at once.
-    const std::size_t copyBytes = std::max<std::size_t>(blocks, 1) * BlockSize;
-    keyCopy_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(BlockSize, copyBytes)));
-    if (!keyCopy_)
-        throw std::bad_alloc();
-    std::memset(keyCopy_.get(), 0, copyBytes);
-    std::memcpy(keyCopy_.get(), key.bytes.data(), keyBytes);
-
-    // Built from the last block backwards, keeping each value's first position so far.
-    table_.reset(new std::uint32_t[256 * rowLength + PrefetchSlack]);
+    // Built from the last block backwards, keeping each value's first two positions
+    // from the current block's start on (the key length standing for "none").
+    table_.reset(new std::uint32_t[256 * rowLength + PrefetchSlack]());
     std::uint32_t* const table = table_.get();
-    std::array<std::uint32_t, 256> first;
+    std::array<std::uint32_t, 256> first, second;
     first.fill(static_cast<std::uint32_t>(length));
-    for (std::size_t value = 0; value < 256; ++value)
-        table[value * rowLength + blocks] = first[value];
+    second.fill(static_cast<std::uint32_t>(length));
     for (std::size_t block = blocks; block-- > 0;) {
         const std::size_t begin = block * BlockSize;
         const std::size_t end = std::min(begin + BlockSize, keyBytes);
-        for (std::size_t position = end; position-- > begin;)
-            first[key.bytes[position]] = static_cast<std::uint32_t>(position);
+        for (std::size_t position = end; position-- > begin;) {
+            const std::uint8_t value = key.bytes[position];
+            second[value] = first[value];
+            first[value] = static_cast<std::uint32_t>(position);
+        }
+        const auto offset = [begin](std::uint32_t position) {
+            return std::min<std::uint32_t>(position - static_cast<std::uint32_t>(begin), Saturated);
+        };
         for (std::size_t value = 0; value < 256; ++value)
-            table[value * rowLength + block] = first[value];
+            table[value * rowLength + block] = offset(first[value]) | offset(second[value]) << 16;
     }
-    std::fill_n(table + 256 * rowLength, PrefetchSlack, 0u);
 
-    view_.keyBlocks_ = keyCopy_.get();
+    view_.key_ = key.bytes.data();
     view_.table_ = table;
     view_.rowLength_ = rowLength;
     view_.length_ = length;

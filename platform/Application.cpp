@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/Forms.h"
 #include "platform/HintAtPointer.h"
+#include "platform/QtTranslations.h"
 #include "platform/ShowMessageBox.h"
 
 #include <QAbstractEventDispatcher>
@@ -109,6 +110,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     InstallFontSubstitutions();
+    InstallChineseQtTranslations(this);
     d_->qt->installEventFilter(new ToolTipBlocker(this));
     // The hint follows the pointer only when the loop has nothing else to do, so a
     // long operation that merely pumps events leaves the status line alone.

@@ -19,7 +19,7 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    void Initialize(); // font substitutions, no tooltips, idle hint hook
+    void Initialize(); // font substitutions, Qt's texts in Chinese, no tooltips, idle hint hook
     QString Title;
 
     // The first form created becomes the main form. The application owns it.

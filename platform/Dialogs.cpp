@@ -1,7 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -55,41 +55,6 @@ QString WithoutLeadingDots(QString extension) {
     return extension;
 }
 
-// Hands the dialog to the test hook once, when it is the active window with the
-// name box focused: only then does it treat typed text as a user's typing (an
-// unfocused name box leaves an older list selection in charge of the result).
-class HookOnActivation : public QObject {
-public:
-    HookOnActivation(QFileDialog* dialog, std::function<void(QFileDialog*)> hook)
-        : QObject(dialog), dialog_(dialog), hook_(std::move(hook)) {
-        dialog->installEventFilter(this);
-        // A window system that never activates the dialog still gets its hook.
-        QTimer::singleShot(5000, this, [this] { Fire(); });
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate)
-            QTimer::singleShot(0, this, [this] { Fire(); });
-        return false;
-    }
-
-private:
-    void Fire() {
-        if (fired_ || !dialog_)
-            return;
-        fired_ = true;
-        hook_(dialog_);
-    }
-    QPointer<QFileDialog> dialog_;
-    std::function<void(QFileDialog*)> hook_;
-    bool fired_ = false;
-};
-
-void HandToHookWhenActive(QFileDialog* dialog, const std::function<void(QFileDialog*)>& hook) {
-    new HookOnActivation(dialog, hook);
-}
-
 } // namespace
 
 void SetFileDialogHook(std::function<void(QFileDialog*)> hook) {
@@ -130,12 +95,23 @@ bool TFileDialog::Execute() {
         const QDir folder = last.absoluteDir();
         dialog->setDirectory(folder.exists() ? folder.absolutePath() : QDir::currentPath());
         dialog->selectFile(last.fileName());
+        // Offering the name also selects it in the file list, and a list selection
+        // outranks the name box unless the box had the focus when it was changed.
+        // Keep the offer in the name box alone, so what ends up there is chosen.
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                view->selectionModel()->clearSelection();
     } else {
         dialog->setDirectory(QDir::currentPath());
     }
 
-    if (const auto& hook = DialogHook())
-        HandToHookWhenActive(dialog, hook);
+    if (const auto& hook = DialogHook()) {
+        // Runs inside the dialog's own loop, once the dialog is on screen.
+        QTimer::singleShot(0, dialog, [dialog, hook] {
+            if (dialog)
+                hook(dialog);
+        });
+    }
 
     const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
     if (!dialog)

@@ -123,6 +123,7 @@ private slots:
         QString text, title;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QList<QMessageBox::StandardButton> buttons;
+        QString okText;
         QTimer::singleShot(0, [] { throw Exception(QStringLiteral("坏了")); });
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
@@ -135,6 +136,7 @@ private slots:
             icon = box->icon();
             for (QAbstractButton* button : box->buttons())
                 buttons << box->standardButton(button);
+            okText = box->buttons().first()->text();
             QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
         });
         poll.start(10);
@@ -144,6 +146,8 @@ private slots:
         QCOMPARE(title, QStringLiteral("Zandrelv1.2"));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(okText.remove(QLatin1Char('&')),
+                 QStringLiteral("确定")); // like the program's text
     }
 
     // Run() ends when the main form closes: not when it refuses to, not when

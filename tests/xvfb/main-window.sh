@@ -54,7 +54,15 @@ for _ in $(seq 100); do
     ((colours > 16)) && break
     sleep 0.1
 done
-echo "screenshot: $shot ($(identify -format '%wx%h' "$shot"), $colours colours)"
+size=$(identify -format '%wx%h' "$shot")
+echo "screenshot: $shot ($size, $colours colours)"
+# The client area is 474 pixels wide and 337 high, with the menu bar above it.
+width=${size%x*}
+height=${size#*x}
+if ((width != 474 || height <= 337 || height > 337 + 40)); then
+    echo "the window is $size, not 474 wide with a client area of 337 below a menu bar"
+    exit 1
+fi
 
 # No window manager handles Alt+F4 here: the program's own shortcut must close it.
 # Sending the key releases may fail once the window is gone; what counts is the exit.
