@@ -27,8 +27,10 @@ bench: bootstrap build
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer. Leak
 # reports from libraries we do not build are suppressed by name (tests/faults/lsan.supp).
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
-    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/faults/lsan.supp:print_suppressions=0 \
+# Full stacks (fast_unwind_on_malloc=0), since Qt keeps no frame pointers and the
+# suppressions match functions deep in them.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/faults/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-sanitize: bootstrap

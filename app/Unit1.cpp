@@ -4,7 +4,6 @@
 
 #include "engine/RandomSource.h"
 #include "platform/Application.h"
-#include "platform/Exception.h"
 #include "platform/Shell.h"
 #include "platform/SysUtils.h"
 

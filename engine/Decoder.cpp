@@ -4,6 +4,7 @@
 #include "ProgressPoints.h"
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -40,36 +41,58 @@ const std::uint8_t* TokenEnd(const std::uint8_t* from, const std::uint8_t* end) 
                       " bytes");
 }
 
-// For the common token, 1 to 9 digits and then a space within the next 16 bytes
-// (which must exist): its value and the byte after its space. Null otherwise, and
-// the caller parses the token the careful way.
-inline const std::uint8_t* PlainNumber(const std::uint8_t* at, std::int32_t& value) {
+// The value of 1 to 8 decimal digits at `at`, with 8 bytes readable there, without
+// a branch on their number: the digits are moved to the top of one word, the bytes
+// below them reading as leading zeros, and combined pairwise.
+inline std::uint32_t DigitsValue(const std::uint8_t* at, int length) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        // The bytes after the digits borrow only from those above them, shifted out.
+        word = (word - 0x3030303030303030u) << (8 * (8 - length));
+        word = word * 10 + (word >> 8); // pairs of digits in every other byte
+        constexpr std::uint64_t Pairs = 0x000000FF000000FFu;
+        word = ((word & Pairs) * (100 + (1000000ull << 32)) +
+                ((word >> 16) & Pairs) * (1 + (10000ull << 32))) >>
+               32;
+        return static_cast<std::uint32_t>(word);
+    } else {
+        std::uint32_t value = 0;
+        for (int k = 0; k < length; ++k)
+            value = value * 10 + static_cast<std::uint32_t>(at[k] - '0');
+        return value;
+    }
+}
+
+// The 64 bytes at `at`, sorted: bit k of `spaces` is set when byte k is a space,
+// bit k of `others` when it is neither a space nor a digit.
+struct WindowClasses {
+    std::uint64_t spaces;
+    std::uint64_t others;
+};
+
+inline WindowClasses ClassifyWindow(const std::uint8_t* at) {
+    std::uint64_t spaces = 0, digits = 0;
 #if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const auto spaces =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    // Digits are the bytes whose distance from '0', taken unsigned, is below 10.
-    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('0' - 128));
-    const auto digits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-128 + 10))));
-    if (spaces == 0)
-        return nullptr;
-    const int length = std::countr_zero(spaces);
-    const unsigned wanted = (1u << length) - 1u;
-    if (length == 0 || length > 9 || (digits & wanted) != wanted)
-        return nullptr;
+    const __m128i space = _mm_set1_epi8(' ');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+        // Digits are the bytes whose distance from '0', taken unsigned, is below 10.
+        const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0' - 128));
+        const auto isSpace =
+            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+        const auto isDigit = static_cast<std::uint16_t>(
+            _mm_movemask_epi8(_mm_cmplt_epi8(fromZero, _mm_set1_epi8(-128 + 10))));
+        spaces |= std::uint64_t{isSpace} << (16 * k);
+        digits |= std::uint64_t{isDigit} << (16 * k);
+    }
 #else
-    int length = 0;
-    while (length < 10 && IsDigit(at[length]))
-        ++length;
-    if (length == 0 || length > 9 || at[length] != ' ')
-        return nullptr;
+    for (int k = 0; k < 64; ++k) {
+        spaces |= std::uint64_t{at[k] == ' '} << k;
+        digits |= std::uint64_t{IsDigit(at[k])} << k;
+    }
 #endif
-    std::int32_t number = 0; // nine digits cannot overflow
-    for (int k = 0; k < length; ++k)
-        number = number * 10 + (at[k] - '0');
-    value = number;
-    return at + length + 1;
+    return {spaces, ~(spaces | digits)};
 }
 
 } // namespace
@@ -120,33 +143,12 @@ void DecodeCipherText(const KeyBuffer& key, std::span<const std::uint8_t> cipher
     DecoderReportPoints reports(total);
     // Every number moves the read point on, so the first one passes this point.
     const std::uint8_t* reportAt = read;
-    // The fast parse looks 16 bytes ahead.
-    const std::uint8_t* const fastEnd = total >= 16 ? end - 16 : begin;
 
-    while (read < end) {
-        const std::uint8_t* const token = read;
-        std::int32_t distance;
-        const std::uint8_t* next = read < fastEnd ? PlainNumber(read, distance) : nullptr;
-        if (next == nullptr) {
-            const std::uint8_t* tokenEnd = TokenEnd(read, end);
-            if (tokenEnd < end && *tokenEnd == 0) {
-                chunk.Flush(cursor);
-                RaiseByteZero(tokenEnd, begin);
-            }
-            if (tokenEnd == end) {
-                // A last token without its space: a line break an editor added is no
-                // number; anything else counts like any other token.
-                const std::uint8_t* c = read;
-                while (c < end && IsLeadingWhiteSpace(*c))
-                    ++c;
-                if (c == end)
-                    break;
-            }
-            distance = CipherTokenValue(read, tokenEnd);
-            next = tokenEnd == end ? end : tokenEnd + 1;
-        }
-        read = next;
-
+    // The byte for the number `distance` of the token at `token`, with the read
+    // point now at `after`. Inlined into both parsing paths: a call per number would
+    // cost as much as the parsing.
+    const auto decode = [&](std::int32_t distance, const std::uint8_t* token,
+                            const std::uint8_t* after) __attribute__((always_inline)) {
         const std::int64_t position = ScanPosition(e, distance, length);
         if (position < 0 || position >= length) [[unlikely]] {
             chunk.Flush(cursor);
@@ -154,14 +156,66 @@ void DecodeCipherText(const KeyBuffer& key, std::span<const std::uint8_t> cipher
         }
         *cursor++ = static_cast<char>(keyBytes[position]);
         e = position + 1;
-
-        if (cursor == strideAt || read >= reportAt) [[unlikely]] {
+        if (cursor == strideAt || after >= reportAt) [[unlikely]] {
             cursor = chunk.Flush(cursor);
-            const std::int64_t readPoint = read - begin;
+            const std::int64_t readPoint = after - begin;
             progress.ShowPercent(DecoderPercent(total - readPoint, total));
             progress.PumpEvents();
             reportAt = begin + reports.After(readPoint);
         }
+    };
+
+    // Windows of 64 bytes, plus the 8 that a number's digits are read with.
+    const std::uint8_t* const lastWindow = total >= 72 ? end - 72 : begin;
+    while (read < end) {
+        if (read <= lastWindow) {
+            // The tokens that end in this window before any byte other than a digit
+            // or a space: plain numbers, found by the bits of the window's spaces
+            // instead of one byte after the other.
+            const WindowClasses classes = ClassifyWindow(read);
+            const std::uint64_t beforeOthers =
+                classes.others == 0 ? ~std::uint64_t{0}
+                                    : (std::uint64_t{1} << std::countr_zero(classes.others)) - 1;
+            const std::uint8_t* const window = read;
+            unsigned start = 0;
+            for (std::uint64_t spaces = classes.spaces & beforeOthers; spaces != 0;
+                 spaces &= spaces - 1) {
+                const auto space = static_cast<unsigned>(std::countr_zero(spaces));
+                const unsigned digits = space - start;
+                if (digits > 8)
+                    break; // longer than any distance: the careful way below
+                const std::int32_t distance =
+                    digits == 0 ? 0
+                                : static_cast<std::int32_t>(
+                                      DigitsValue(window + start, static_cast<int>(digits)));
+                const std::uint8_t* const token = window + start;
+                start = space + 1;
+                decode(distance, token, window + start);
+            }
+            read = window + start;
+            if (start != 0)
+                continue;
+        }
+
+        // One token the careful way: anything may stand in it, and it may be the
+        // last one, without its space.
+        const std::uint8_t* const token = read;
+        const std::uint8_t* tokenEnd = TokenEnd(read, end);
+        if (tokenEnd < end && *tokenEnd == 0) {
+            chunk.Flush(cursor);
+            RaiseByteZero(tokenEnd, begin);
+        }
+        if (tokenEnd == end) {
+            // A last token without its space: a line break an editor added is no
+            // number; anything else counts like any other token.
+            const std::uint8_t* c = read;
+            while (c < end && IsLeadingWhiteSpace(*c))
+                ++c;
+            if (c == end)
+                break;
+        }
+        read = tokenEnd == end ? end : tokenEnd + 1;
+        decode(CipherTokenValue(token, tokenEnd), token, read);
     }
     chunk.Flush(cursor);
 }

@@ -16,6 +16,8 @@
 RecordedBoxes::RecordedBoxes() {
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
         list.append(request);
+        if (whileShown)
+            whileShown();
         return IDOK;
     });
 }

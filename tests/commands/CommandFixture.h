@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -21,6 +22,8 @@ public:
     ~RecordedBoxes();
     QList<MessageBoxRequest> list;
     QStringList Texts() const;
+    // Runs while each box is up, to see the state the user sees then.
+    std::function<void()> whileShown;
 };
 
 // A fresh main window, shown on the offscreen screen; deleted with the object.

@@ -163,6 +163,8 @@ private slots:
                          workspace.Path("cipher.txt"));
         window->LabeledEdit1->setText("0");
         RecordedBoxes boxes;
+        QByteArray writtenWhenTold;
+        boxes.whileShown = [&] { writtenWhenTold = ReadBytes(workspace.Path("cipher.txt")); };
         window.Encrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{"加密异常！"});
@@ -172,6 +174,7 @@ private slots:
         QByteArray expected("0 ");
         for (int i = 0; i < 150; ++i)
             expected += "5 ";
+        QCOMPARE(writtenWhenTold, expected);
         QCOMPARE(ReadBytes(workspace.Path("cipher.txt")), expected);
         // Left at the last byte that was encoded: 149 * 100 / 200.
         QCOMPARE(window->ProgressBar1->value(), 74);
@@ -194,12 +197,15 @@ private slots:
         window.ChooseAll(workspace.Path("short.key"), workspace.Path("cipher.txt"),
                          workspace.Path("out.bin"));
         RecordedBoxes boxes;
+        QByteArray writtenWhenTold;
+        boxes.whileShown = [&] { writtenWhenTold = ReadBytes(workspace.Path("out.bin")); };
         window.Decrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{"解密异常！"});
         QCOMPARE(boxes.list.first().kind, MessageBoxRequest::Kind::ApplicationBox);
         QCOMPARE(boxes.list.first().caption, QStringLiteral("出错："));
         QCOMPARE(boxes.list.first().flags, MB_OKCANCEL);
+        QCOMPARE(writtenWhenTold, QByteArray(150, 9));
         QCOMPARE(ReadBytes(workspace.Path("out.bin")), QByteArray(150, 9));
         const double rest = double(cipher.size() - afterLastGood) / double(cipher.size());
         QCOMPARE(window->ProgressBar1->value(), int((1.0 - rest) * 100));

@@ -134,7 +134,7 @@ TEST(EngineDecoder, MatchesTheStepByStepDecoder) {
         const std::int32_t length = std::vector<std::int32_t>{0, 1, 8, 300, 5000}[round % 5];
         const auto key = RandomKey(length, 256, rng);
         std::string text = std::to_string(static_cast<int>(rng() % (length + 20)) - 10) + " ";
-        const int tokens = static_cast<int>(rng() % 60);
+        const int tokens = static_cast<int>(rng() % 120);
         for (int t = 0; t < tokens; ++t) {
             const unsigned kind = rng() % 100;
             if (kind < 80)

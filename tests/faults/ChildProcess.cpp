@@ -35,8 +35,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 } // namespace
 
 std::string ChildResult::Describe() const {
-    std::string text = exited ? "exit code " + std::to_string(exitCode)
-                              : "signal " + std::to_string(signal);
+    std::string text =
+        exited ? "exit code " + std::to_string(exitCode) : "signal " + std::to_string(signal);
     if (timedOut)
         text += " (killed: ran too long)";
     if (memoryExceeded)
@@ -77,7 +77,7 @@ ChildResult RunChild(const ChildOptions& options) {
             ::_exit(126);
         if (options.fileSizeLimit) {
             ::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+            const struct rlimit limit { *options.fileSizeLimit, *options.fileSizeLimit };
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(126);
         }

@@ -12,9 +12,9 @@
 #include <vector>
 
 struct ChildOptions {
-    std::vector<std::string> arguments; // arguments[0] is the program
+    std::vector<std::string> arguments;   // arguments[0] is the program
     std::vector<std::string> environment; // "NAME=value", added to ours
-    std::string workingDirectory;       // empty: ours
+    std::string workingDirectory;         // empty: ours
     std::optional<rlim_t> fileSizeLimit;
     std::optional<std::pair<uid_t, gid_t>> user; // run as this user and group only
     double timeoutSeconds = 120;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +78,10 @@ struct FullDiskCase {
     FullDisk how;
 };
 
+void PrintTo(const FullDiskCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CliFullDisk : public testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(CliFullDisk, FailsReportedAndLeavesEveryFileAsItWas) {
@@ -98,8 +104,8 @@ TEST_P(CliFullDisk, FailsReportedAndLeavesEveryFileAsItWas) {
     ChildOptions options;
     if (row.how == FullDisk::FileSizeLimit)
         options.fileSizeLimit = 16 * 1024;
-    const ChildResult result = Cli({row.decrypt ? "decrypt" : "encrypt", "--force", "--quiet",
-                                    "-k", files.key, files.input, files.output},
+    const ChildResult result = Cli({row.decrypt ? "decrypt" : "encrypt", "--force", "--quiet", "-k",
+                                    files.key, files.input, files.output},
                                    options);
 
     ExpectReportedFailure(result, files.output);
@@ -155,9 +161,13 @@ TEST(CliKilled, MidEncryptionLeavesEarlierOutputKeyAndInputIntact) {
 
 struct VanishCase {
     const char* name;
-    bool key; // else the input
+    bool key;    // else the input
     bool vanish; // else shrink
 };
+
+void PrintTo(const VanishCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class CliFileChangesUnderIt : public testing::TestWithParam<VanishCase> {};
 
@@ -174,13 +184,13 @@ TEST_P(CliFileChangesUnderIt, FailsReportedOrUsesWhatIsThere) {
 
     ChildOptions options;
     options.environment = FaultEnvironment((row.vanish ? "vanish:" : "shrink:") + target);
-    const ChildResult result =
-        Cli({"encrypt", "--quiet", "-s", "99", "-k", files.key, files.input, files.output},
-            options);
+    const ChildResult result = Cli(
+        {"encrypt", "--quiet", "-s", "99", "-k", files.key, files.input, files.output}, options);
 
     const FolderSnapshot after = Snapshot(files.folder.Root());
-    const bool fired = row.vanish ? after.count(targetName) == 0
-                                  : after.count(targetName) && after.at(targetName) == expected[targetName];
+    const bool fired =
+        row.vanish ? after.count(targetName) == 0
+                   : after.count(targetName) && after.at(targetName) == expected[targetName];
     ASSERT_TRUE(fired) << "the fault did not happen: " << result.Describe();
     if (!row.vanish && !row.key && result.exited && result.exitCode == 0) {
         // Reading the shorter file is sound too, if the output is exactly its cipher text.
@@ -208,6 +218,10 @@ struct SpecialCase {
     bool key; // else the input
     Special kind;
 };
+
+void PrintTo(const SpecialCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class CliSpecialFile : public testing::TestWithParam<SpecialCase> {};
 
@@ -276,6 +290,10 @@ struct DeniedCase {
     Denied what;
 };
 
+void PrintTo(const DeniedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CliUnprivileged : public testing::TestWithParam<DeniedCase> {};
 
 // Run as an ordinary user: as root, permission bits are no obstacle and prove nothing.
@@ -320,7 +338,8 @@ TEST_P(CliUnprivileged, RefusesWithAReportAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, CliUnprivileged,
                          testing::Values(DeniedCase{"UnreadableInput", Denied::Input},
                                          DeniedCase{"UnreadableKey", Denied::Key},
-                                         DeniedCase{"UnwritableOutputFolder", Denied::OutputFolder}),
+                                         DeniedCase{"UnwritableOutputFolder",
+                                                    Denied::OutputFolder}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

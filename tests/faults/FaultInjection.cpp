@@ -83,7 +83,9 @@ void Shrink() {
         ::truncate(targetPath, info.st_size / 2);
 }
 
-bool IsTrackedRead(int fd) { return fd >= 0 && fd == trackedFd && Kind() == ZandrelFaultShrink; }
+bool IsTrackedRead(int fd) {
+    return fd >= 0 && fd == trackedFd && Kind() == ZandrelFaultShrink;
+}
 
 mode_t ModeArgument(int flags, va_list arguments) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
@@ -103,52 +105,54 @@ void ZandrelFaultDisarm() {
     trackedFd = -1;
 }
 
-int ZandrelFaultFired() { return fired ? 1 : 0; }
+int ZandrelFaultFired() {
+    return fired ? 1 : 0;
+}
 
-#define ZANDREL_OPEN(name)                                                                        \
-    int name(const char* path, int flags, ...) {                                                  \
-        va_list arguments;                                                                        \
-        va_start(arguments, flags);                                                               \
-        const mode_t mode = ModeArgument(flags, arguments);                                       \
-        va_end(arguments);                                                                        \
-        static const auto real = Real<int (*)(const char*, int, ...)>(#name);                     \
-        BeforeOpen(AT_FDCWD, path);                                                               \
-        return AfterOpen(real(path, flags, mode));                                                \
+#define ZANDREL_OPEN(name)                                                                         \
+    int name(const char* path, int flags, ...) {                                                   \
+        va_list arguments;                                                                         \
+        va_start(arguments, flags);                                                                \
+        const mode_t mode = ModeArgument(flags, arguments);                                        \
+        va_end(arguments);                                                                         \
+        static const auto real = Real<int (*)(const char*, int, ...)>(#name);                      \
+        BeforeOpen(AT_FDCWD, path);                                                                \
+        return AfterOpen(real(path, flags, mode));                                                 \
     }
 ZANDREL_OPEN(open)
 ZANDREL_OPEN(open64)
 
-#define ZANDREL_OPENAT(name)                                                                      \
-    int name(int directory, const char* path, int flags, ...) {                                   \
-        va_list arguments;                                                                        \
-        va_start(arguments, flags);                                                               \
-        const mode_t mode = ModeArgument(flags, arguments);                                       \
-        va_end(arguments);                                                                        \
-        static const auto real = Real<int (*)(int, const char*, int, ...)>(#name);                \
-        BeforeOpen(directory, path);                                                              \
-        return AfterOpen(real(directory, path, flags, mode));                                     \
+#define ZANDREL_OPENAT(name)                                                                       \
+    int name(int directory, const char* path, int flags, ...) {                                    \
+        va_list arguments;                                                                         \
+        va_start(arguments, flags);                                                                \
+        const mode_t mode = ModeArgument(flags, arguments);                                        \
+        va_end(arguments);                                                                         \
+        static const auto real = Real<int (*)(int, const char*, int, ...)>(#name);                 \
+        BeforeOpen(directory, path);                                                               \
+        return AfterOpen(real(directory, path, flags, mode));                                      \
     }
 ZANDREL_OPENAT(openat)
 ZANDREL_OPENAT(openat64)
 
 // The checked forms that _FORTIFY_SOURCE builds call.
-#define ZANDREL_OPEN_2(name)                                                                      \
-    int name(const char* path, int flags) {                                                       \
-        static const auto real = Real<int (*)(const char*, int)>(#name);                          \
-        BeforeOpen(AT_FDCWD, path);                                                               \
-        return AfterOpen(real(path, flags));                                                      \
+#define ZANDREL_OPEN_2(name)                                                                       \
+    int name(const char* path, int flags) {                                                        \
+        static const auto real = Real<int (*)(const char*, int)>(#name);                           \
+        BeforeOpen(AT_FDCWD, path);                                                                \
+        return AfterOpen(real(path, flags));                                                       \
     }
 ZANDREL_OPEN_2(__open_2)
 ZANDREL_OPEN_2(__open64_2)
 
-#define ZANDREL_FOPEN(name)                                                                       \
-    FILE* name(const char* path, const char* mode) {                                              \
-        static const auto real = Real<FILE* (*)(const char*, const char*)>(#name);                \
-        BeforeOpen(AT_FDCWD, path);                                                               \
-        FILE* file = real(path, mode);                                                            \
-        if (file != nullptr)                                                                      \
-            AfterOpen(::fileno(file));                                                            \
-        return file;                                                                              \
+#define ZANDREL_FOPEN(name)                                                                        \
+    FILE* name(const char* path, const char* mode) {                                               \
+        static const auto real = Real<FILE* (*)(const char*, const char*)>(#name);                 \
+        BeforeOpen(AT_FDCWD, path);                                                                \
+        FILE* file = real(path, mode);                                                             \
+        if (file != nullptr)                                                                       \
+            AfterOpen(::fileno(file));                                                             \
+        return file;                                                                               \
     }
 ZANDREL_FOPEN(fopen)
 ZANDREL_FOPEN(fopen64)
@@ -160,23 +164,23 @@ ssize_t read(int fd, void* buffer, size_t count) {
     return real(fd, buffer, count);
 }
 
-#define ZANDREL_PREAD(name)                                                                       \
-    ssize_t name(int fd, void* buffer, size_t count, off_t offset) {                              \
-        static const auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>(#name);             \
-        if (IsTrackedRead(fd))                                                                    \
-            Shrink();                                                                             \
-        return real(fd, buffer, count, offset);                                                   \
+#define ZANDREL_PREAD(name)                                                                        \
+    ssize_t name(int fd, void* buffer, size_t count, off_t offset) {                               \
+        static const auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>(#name);              \
+        if (IsTrackedRead(fd))                                                                     \
+            Shrink();                                                                              \
+        return real(fd, buffer, count, offset);                                                    \
     }
 ZANDREL_PREAD(pread)
 ZANDREL_PREAD(pread64)
 
-#define ZANDREL_MMAP(name)                                                                        \
-    void* name(void* address, size_t length, int protection, int flags, int fd, off_t offset) {   \
-        static const auto real = Real<void* (*)(void*, size_t, int, int, int, off_t)>(#name);     \
-        void* mapping = real(address, length, protection, flags, fd, offset);                     \
-        if (mapping != MAP_FAILED && IsTrackedRead(fd))                                           \
-            Shrink();                                                                             \
-        return mapping;                                                                           \
+#define ZANDREL_MMAP(name)                                                                         \
+    void* name(void* address, size_t length, int protection, int flags, int fd, off_t offset) {    \
+        static const auto real = Real<void* (*)(void*, size_t, int, int, int, off_t)>(#name);      \
+        void* mapping = real(address, length, protection, flags, fd, offset);                      \
+        if (mapping != MAP_FAILED && IsTrackedRead(fd))                                            \
+            Shrink();                                                                              \
+        return mapping;                                                                            \
     }
 ZANDREL_MMAP(mmap)
 ZANDREL_MMAP(mmap64)

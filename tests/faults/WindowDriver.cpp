@@ -16,7 +16,9 @@ BoxRecorder::BoxRecorder(std::function<void(const QString&)> onBox) : onBox_(std
     });
 }
 
-BoxRecorder::~BoxRecorder() { SetMessageBoxHandler(nullptr); }
+BoxRecorder::~BoxRecorder() {
+    SetMessageBoxHandler(nullptr);
+}
 
 namespace {
 
@@ -51,26 +53,29 @@ bool Choose(TLabeledEdit* field, const std::function<void()>& doubleClick, const
 } // namespace
 
 bool ChooseKey(TVuvirOvuzM& window, const QString& path) {
-    return ChooseThroughDialog(window.LabeledEdit3, [&] { window.LabeledEdit3DblClick(nullptr); },
-                               path);
+    return ChooseThroughDialog(
+        window.LabeledEdit3, [&] { window.LabeledEdit3DblClick(nullptr); }, path);
 }
 
 bool ChooseInput(TVuvirOvuzM& window, const QString& path) {
-    return ChooseThroughDialog(window.LabeledEdit2, [&] { window.LabeledEdit2DblClick(nullptr); },
-                               path);
+    return ChooseThroughDialog(
+        window.LabeledEdit2, [&] { window.LabeledEdit2DblClick(nullptr); }, path);
 }
 
 bool ChooseOutput(TVuvirOvuzM& window, const QString& path) {
-    return ChooseThroughDialog(window.LabeledEdit4, [&] { window.LabeledEdit4DblClick(nullptr); },
-                               path);
+    return ChooseThroughDialog(
+        window.LabeledEdit4, [&] { window.LabeledEdit4DblClick(nullptr); }, path);
 }
 
 bool ChooseFiles(TVuvirOvuzM& window, const QString& key, const QString& input,
                  const QString& output, const QString& placeholder) {
-    return Choose(window.LabeledEdit3, [&] { window.LabeledEdit3DblClick(nullptr); }, key,
-                  placeholder) &&
-           Choose(window.LabeledEdit2, [&] { window.LabeledEdit2DblClick(nullptr); }, input,
-                  placeholder) &&
-           Choose(window.LabeledEdit4, [&] { window.LabeledEdit4DblClick(nullptr); }, output,
-                  placeholder);
+    return Choose(
+               window.LabeledEdit3, [&] { window.LabeledEdit3DblClick(nullptr); }, key,
+               placeholder) &&
+           Choose(
+               window.LabeledEdit2, [&] { window.LabeledEdit2DblClick(nullptr); }, input,
+               placeholder) &&
+           Choose(
+               window.LabeledEdit4, [&] { window.LabeledEdit4DblClick(nullptr); }, output,
+               placeholder);
 }

@@ -30,7 +30,9 @@ const QString EncryptFailed = QStringLiteral("加密异常！");
 const QString DecryptFailed = QStringLiteral("解密异常！");
 const std::string Earlier = "the earlier output, which must survive\n";
 
-QString Q(const std::string& path) { return QString::fromStdString(path); }
+QString Q(const std::string& path) {
+    return QString::fromStdString(path);
+}
 
 // Writes past `bytes` fail with EFBIG, as on a full disk, until the guard ends.
 class FileSizeLimit {
@@ -38,7 +40,7 @@ public:
     explicit FileSizeLimit(rlim_t bytes) {
         old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
         ::getrlimit(RLIMIT_FSIZE, &old_);
-        const struct rlimit limit{bytes, old_.rlim_max};
+        const struct rlimit limit { bytes, old_.rlim_max };
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit() {
@@ -47,7 +49,7 @@ public:
     }
 
 private:
-    struct rlimit old_{};
+    struct rlimit old_ {};
     void (*old_handler_)(int);
 };
 
@@ -105,7 +107,9 @@ bool Finished(const ChildResult& result) {
            result.output.find("finished\n") != std::string::npos;
 }
 
-std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
+std::string Name(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
 } // namespace
 
@@ -233,7 +237,8 @@ void WindowFaults::specialFiles_data() {
     QTest::addColumn<bool>("key");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("checkBox"); // the box of a failed check, if one applies
-    QTest::newRow("input is a folder") << false << "folder" << QStringLiteral("没有找到要加密的文件！");
+    QTest::newRow("input is a folder")
+        << false << "folder" << QStringLiteral("没有找到要加密的文件！");
     QTest::newRow("input is /dev/null") << false << "/dev/null" << QString();
     QTest::newRow("input is /dev/zero") << false << "/dev/zero" << QString();
     QTest::newRow("input is a FIFO") << false << "fifo" << QString();
@@ -386,10 +391,12 @@ void WindowFaults::unprivileged() {
         expected["out/out.BAK"] = Earlier;
     }
     FolderSnapshot after = Snapshot(files.folder.Root());
-    std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("runtime") ||
-                                                        entry.first.starts_with("."); });
-    std::erase_if(expected, [](const auto& entry) { return entry.first.starts_with("runtime") ||
-                                                           entry.first.starts_with("."); });
+    std::erase_if(after, [](const auto& entry) {
+        return entry.first.starts_with("runtime") || entry.first.starts_with(".");
+    });
+    std::erase_if(expected, [](const auto& entry) {
+        return entry.first.starts_with("runtime") || entry.first.starts_with(".");
+    });
     QCOMPARE(after, expected);
 }
 

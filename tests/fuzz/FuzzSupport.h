@@ -14,10 +14,10 @@
     std::abort();
 }
 
-#define FUZZ_CHECK(condition)                                                                     \
-    do {                                                                                          \
-        if (!(condition))                                                                         \
-            FuzzFailure(#condition, __FILE__, __LINE__);                                          \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            FuzzFailure(#condition, __FILE__, __LINE__);                                           \
     } while (0)
 
 class StringSink : public OutputSink {

@@ -17,8 +17,12 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-bool IsLeadingBlank(std::uint8_t c) { return c >= 9 && c <= 13; }
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsLeadingBlank(std::uint8_t c) {
+    return c >= 9 && c <= 13;
+}
+bool IsDigit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // Skip bytes 9 to 13, take a sign, then digits in arithmetic modulo 2^32.
 std::int32_t ModelTokenValue(const std::uint8_t* begin, const std::uint8_t* end) {

@@ -57,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t lengthKind = cursor.Byte();
     const std::uint32_t lengthWord = cursor.Word();
     std::int32_t length;
-    switch (lengthKind % 16) {
-    case 14:
+    switch (lengthKind % 32) {
+    case 30:
         length = KeySize - static_cast<std::int32_t>(lengthWord % 3);
         break;
-    case 15:
+    case 31:
         length = static_cast<std::int32_t>(lengthWord % (KeySize + 1));
         break;
     default:
-        length = static_cast<std::int32_t>(lengthWord % (lengthKind % 16 < 8 ? 17 : 8193));
+        length = static_cast<std::int32_t>(lengthWord % (lengthKind % 32 < 16 ? 17 : 8193));
         break;
     }
 
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SplitMix random(cursor.Word());
     key->KeyLength = length;
     for (std::int32_t i = 0; i < length; ++i)
-        key->bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random.Next() % alphabet);
+        key->bytes[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(random.Next() % alphabet);
 
     // Start offset: near the key (negative, inside, at and beyond its end) or
     // anywhere the encrypt command can derive one from (-KeySize, KeySize).
@@ -86,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int64_t span = 2 * std::int64_t{length} + 41;
         startOffset = static_cast<std::int32_t>(std::int64_t{offsetWord % span} - length - 20);
     } else {
-        startOffset = static_cast<std::int32_t>(std::int64_t{offsetWord % (2 * KeySize - 1)} -
-                                                (KeySize - 1));
+        startOffset =
+            static_cast<std::int32_t>(std::int64_t{offsetWord % (2 * KeySize - 1)} - (KeySize - 1));
     }
 
     // Input bytes: raw, or folded into the key's alphabet (plus one value outside it).

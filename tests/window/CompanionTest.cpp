@@ -78,7 +78,8 @@ private slots:
         MessageBoxRecorder boxes;
         QStringList opened;
         SetDocumentOpener([&](const QString& path) { opened.append(path); });
-        const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         auto window = ShowMainWindow();
         QCoreApplication::processEvents();

@@ -21,9 +21,12 @@ struct DialogSeen {
 };
 
 DialogSeen Inspect(QFileDialog* dialog, const TFileDialog* object) {
-    return {dialog->windowTitle(),        object->Filter,
-            object->DefaultExt,           dialog->defaultSuffix(),
-            dialog->selectedFiles().value(0), dialog->selectedNameFilter()};
+    return {dialog->windowTitle(),
+            object->Filter,
+            object->DefaultExt,
+            dialog->defaultSuffix(),
+            dialog->selectedFiles().value(0),
+            dialog->selectedNameFilter()};
 }
 
 std::int64_t heldClock = 0;
@@ -91,8 +94,8 @@ class FileFieldsTest : public QObject {
     }
 
     void DoubleClickStartNumber(bool onLabel = false) {
-        QWidget* target = onLabel ? static_cast<QWidget*>(window->LabeledEdit1->EditLabel)
-                                  : window->LabeledEdit1;
+        QWidget* target =
+            onLabel ? static_cast<QWidget*>(window->LabeledEdit1->EditLabel) : window->LabeledEdit1;
         QTest::mouseDClick(target, Qt::LeftButton, {}, target->rect().center());
     }
 
@@ -143,20 +146,21 @@ private slots:
         const QString keys = QStringLiteral("密匙文件[*.KEY]|*.key");
         const QString all = QStringLiteral("所有文件[*.*]|*.*");
         const QString output = QStringLiteral("所有文件[*.*]|*.*|TXT文本[*.TXT]|*.txt");
-        QTest::newRow("key, extension added") << Field::Key << false << "secret" << "secret.key"
-                                              << open << keys << ".key";
-        QTest::newRow("key, on its label") << Field::Key << true << "a.key" << "a.key" << open
-                                           << keys << ".key";
+        QTest::newRow("key, extension added") << Field::Key << false << "secret"
+                                              << "secret.key" << open << keys << ".key";
+        QTest::newRow("key, on its label") << Field::Key << true << "a.key"
+                                           << "a.key" << open << keys << ".key";
         QTest::newRow("key that does not exist") << Field::Key << false << "none.bin"
                                                  << "none.bin" << open << keys << ".key";
         QTest::newRow("input, no extension before a key was chosen")
-            << Field::Input << false << "plain" << "plain" << open << all << "";
-        QTest::newRow("input, on its label") << Field::Input << true << "图片.jpg" << "图片.jpg"
-                                             << open << all << "";
-        QTest::newRow("output, extension added") << Field::Output << false << "out" << "out.Txt"
-                                                 << save << output << ".Txt";
-        QTest::newRow("output, on its label") << Field::Output << true << "out.txt" << "out.txt"
-                                              << save << output << ".Txt";
+            << Field::Input << false << "plain"
+            << "plain" << open << all << "";
+        QTest::newRow("input, on its label") << Field::Input << true << "图片.jpg"
+                                             << "图片.jpg" << open << all << "";
+        QTest::newRow("output, extension added") << Field::Output << false << "out"
+                                                 << "out.Txt" << save << output << ".Txt";
+        QTest::newRow("output, on its label") << Field::Output << true << "out.txt"
+                                              << "out.txt" << save << output << ".Txt";
     }
     void choosingThroughTheDialog() {
         QFETCH(Field, field);

@@ -61,31 +61,75 @@ private slots:
             {"Notebook1", w.Notebook1, client, {0, 10, 474, 309}, "", ""},
             {"page 1", page, w.Notebook1, {0, 0, 474, 309}, "", ""},
             {"Panel1", w.Panel1, client, {0, 319, 474, 18}, "", ""},
-            {"GroupBox1", w.GroupBox1, page, {0, 0, 474, 89}, "创建密匙文件",
+            {"GroupBox1",
+             w.GroupBox1,
+             page,
+             {0, 0, 474, 89},
+             "创建密匙文件",
              "创建密匙文件相关操作。"},
             {"Label2", w.Label2, w.GroupBox1, {7, 12, 373, 67}, Label2Text, ""},
             {"Button1", w.Button1, w.GroupBox1, {391, 19, 72, 52}, "创建...", "创建随机KEY文件"},
-            {"GroupBox2", w.GroupBox2, page, {0, 89, 474, 220}, "加密或解密文件",
+            {"GroupBox2",
+             w.GroupBox2,
+             page,
+             {0, 89, 474, 220},
+             "加密或解密文件",
              "加密或解密文件相关操作。"},
-            {"LabeledEdit3", w.LabeledEdit3, w.GroupBox2, {10, 38, 454, 20},
-             "打开一个密匙文件(在这里双击鼠标)：", ""},
-            {"LabeledEdit3 label", w.LabeledEdit3->EditLabel, w.GroupBox2, {10, 23, anyWidth, 12},
-             "打开一个密匙文件(在这里双击鼠标)：", ""},
-            {"LabeledEdit2", w.LabeledEdit2, w.GroupBox2, {10, 80, 453, 20},
-             "您想要加密或解密的文件(在这里双击鼠标)：", ""},
-            {"LabeledEdit2 label", w.LabeledEdit2->EditLabel, w.GroupBox2, {10, 65, anyWidth, 12},
-             "您想要加密或解密的文件(在这里双击鼠标)：", ""},
-            {"LabeledEdit4", w.LabeledEdit4, w.GroupBox2, {10, 124, 453, 20},
-             "输出的文件(在这里双击鼠标)：", ""},
-            {"LabeledEdit4 label", w.LabeledEdit4->EditLabel, w.GroupBox2, {10, 109, anyWidth, 12},
-             "输出的文件(在这里双击鼠标)：", ""},
-            {"LabeledEdit1", w.LabeledEdit1, w.GroupBox2, {10, 169, 181, 20},
-             "改变这个随机数(在这里双击鼠标)：", "此选项加密时使用"},
-            {"LabeledEdit1 label", w.LabeledEdit1->EditLabel, w.GroupBox2, {10, 154, anyWidth, 12},
-             "改变这个随机数(在这里双击鼠标)：", ""},
+            {"LabeledEdit3",
+             w.LabeledEdit3,
+             w.GroupBox2,
+             {10, 38, 454, 20},
+             "打开一个密匙文件(在这里双击鼠标)：",
+             ""},
+            {"LabeledEdit3 label",
+             w.LabeledEdit3->EditLabel,
+             w.GroupBox2,
+             {10, 23, anyWidth, 12},
+             "打开一个密匙文件(在这里双击鼠标)：",
+             ""},
+            {"LabeledEdit2",
+             w.LabeledEdit2,
+             w.GroupBox2,
+             {10, 80, 453, 20},
+             "您想要加密或解密的文件(在这里双击鼠标)：",
+             ""},
+            {"LabeledEdit2 label",
+             w.LabeledEdit2->EditLabel,
+             w.GroupBox2,
+             {10, 65, anyWidth, 12},
+             "您想要加密或解密的文件(在这里双击鼠标)：",
+             ""},
+            {"LabeledEdit4",
+             w.LabeledEdit4,
+             w.GroupBox2,
+             {10, 124, 453, 20},
+             "输出的文件(在这里双击鼠标)：",
+             ""},
+            {"LabeledEdit4 label",
+             w.LabeledEdit4->EditLabel,
+             w.GroupBox2,
+             {10, 109, anyWidth, 12},
+             "输出的文件(在这里双击鼠标)：",
+             ""},
+            {"LabeledEdit1",
+             w.LabeledEdit1,
+             w.GroupBox2,
+             {10, 169, 181, 20},
+             "改变这个随机数(在这里双击鼠标)：",
+             "此选项加密时使用"},
+            {"LabeledEdit1 label",
+             w.LabeledEdit1->EditLabel,
+             w.GroupBox2,
+             {10, 154, anyWidth, 12},
+             "改变这个随机数(在这里双击鼠标)：",
+             ""},
             {"Button2", w.Button2, w.GroupBox2, {250, 158, 100, 30}, "开始加密", "开始加密"},
             {"Button3", w.Button3, w.GroupBox2, {363, 158, 100, 30}, "开始解密", "开始解密"},
-            {"ProgressBar1", w.ProgressBar1, w.GroupBox2, {2, 201, 470, 17}, "",
+            {"ProgressBar1",
+             w.ProgressBar1,
+             w.GroupBox2,
+             {2, 201, 470, 17},
+             "",
              "加密或解密进度。"},
         };
         for (const Row& row : rows) {
@@ -163,13 +207,13 @@ private slots:
     // Tab moves through the key group, then the second group in its own order.
     void tabOrder() {
         TVuvirOvuzM& w = *window;
-        const QList<QWidget*> expected = {w.Button1,      w.LabeledEdit1, w.Button2,
-                                          w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4,
-                                          w.Button3};
+        const QList<QWidget*> expected = {w.Button1,      w.LabeledEdit1, w.Button2, w.LabeledEdit2,
+                                          w.LabeledEdit3, w.LabeledEdit4, w.Button3};
         QList<QWidget*> order;
         QWidget* widget = w.Button1;
         do {
-            if (widget->focusPolicy() & Qt::TabFocus && widget->isVisible() && widget->window() == &w)
+            if (widget->focusPolicy() & Qt::TabFocus && widget->isVisible() &&
+                widget->window() == &w)
                 order.append(widget);
             widget = widget->nextInFocusChain();
         } while (widget != w.Button1);
@@ -188,10 +232,10 @@ private slots:
         for (QAction* action : {w.N13, w.N12, w.N1})
             QVERIFY(!action->menu());
 
-        const QList<QAction*> dropDown = {w.N2, w.N7, w.N4, w.N5, w.N6,  w.N15,
+        const QList<QAction*> dropDown = {w.N2,  w.N7, w.N4, w.N5, w.N6,  w.N15,
                                           w.N14, w.N8, w.N3, w.N9, w.N10, w.N11};
         QCOMPARE(w.A1->actions(), dropDown);
-        const char* texts[] = {"关于...", nullptr,     "查看其它软件...", "荣誉榜...",
+        const char* texts[] = {"关于...",   nullptr,       "查看其它软件...", "荣誉榜...",
                                "联系我...", "战略合作...", "公益广告...",     nullptr,
                                "简介...",   "操作指南...", nullptr,           "退出"};
         for (int i = 0; i < dropDown.size(); ++i) {

@@ -75,21 +75,29 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString group1 = QStringLiteral("创建密匙文件相关操作。");
         const QString group2 = QStringLiteral("加密或解密文件相关操作。");
-        QTest::newRow("Button1") << QByteArray("Button1") << QPoint() << QStringLiteral("创建随机KEY文件");
+        QTest::newRow("Button1") << QByteArray("Button1") << QPoint()
+                                 << QStringLiteral("创建随机KEY文件");
         QTest::newRow("Label2") << QByteArray("Label2") << QPoint() << group1;
-        QTest::newRow("GroupBox1 free part") << QByteArray("GroupBox1") << QPoint(385, 80) << group1;
-        QTest::newRow("LabeledEdit1") << QByteArray("LabeledEdit1") << QPoint() << QStringLiteral("此选项加密时使用");
+        QTest::newRow("GroupBox1 free part")
+            << QByteArray("GroupBox1") << QPoint(385, 80) << group1;
+        QTest::newRow("LabeledEdit1")
+            << QByteArray("LabeledEdit1") << QPoint() << QStringLiteral("此选项加密时使用");
         QTest::newRow("LabeledEdit3") << QByteArray("LabeledEdit3") << QPoint() << group2;
-        QTest::newRow("LabeledEdit4 label") << QByteArray("LabeledEdit4.EditLabel") << QPoint() << group2;
-        QTest::newRow("LabeledEdit1 label") << QByteArray("LabeledEdit1.EditLabel") << QPoint() << group2;
-        QTest::newRow("GroupBox2 free part") << QByteArray("GroupBox2") << QPoint(220, 195) << group2;
+        QTest::newRow("LabeledEdit4 label")
+            << QByteArray("LabeledEdit4.EditLabel") << QPoint() << group2;
+        QTest::newRow("LabeledEdit1 label")
+            << QByteArray("LabeledEdit1.EditLabel") << QPoint() << group2;
+        QTest::newRow("GroupBox2 free part")
+            << QByteArray("GroupBox2") << QPoint(220, 195) << group2;
         QTest::newRow("Button2") << QByteArray("Button2") << QPoint() << QStringLiteral("开始加密");
         QTest::newRow("Button3") << QByteArray("Button3") << QPoint() << QStringLiteral("开始解密");
-        QTest::newRow("ProgressBar1") << QByteArray("ProgressBar1") << QPoint() << QStringLiteral("加密或解密进度。");
+        QTest::newRow("ProgressBar1")
+            << QByteArray("ProgressBar1") << QPoint() << QStringLiteral("加密或解密进度。");
         QTest::newRow("Bevel1") << QByteArray("Bevel1") << QPoint() << QString();
         QTest::newRow("status line") << QByteArray("Panel1") << QPoint() << QString();
         QTest::newRow("menu bar") << QByteArray("MainMenu1") << QPoint() << QString();
-        QTest::newRow("menu bar past its items") << QByteArray("MainMenu1") << QPoint(460, 5) << QString();
+        QTest::newRow("menu bar past its items")
+            << QByteArray("MainMenu1") << QPoint(460, 5) << QString();
     }
     void followsThePointer() {
         QFETCH(QByteArray, widget);
