@@ -123,9 +123,19 @@ void LoadKeyFile(const std::string& path, KeyBuffer& key) {
     // Until the whole key has been read, no byte of it counts.
     key.KeyLength = 0;
 
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO with no writer cannot stall the open; anything but a
+    // regular file is refused before a byte is read (a device would never end).
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         throw EngineError("cannot open key file " + Quoted(path) + ": " + SystemReason());
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        throw EngineError("cannot examine key file " + Quoted(path) + ": " + SystemReason());
+    if (!S_ISREG(status.st_mode))
+        throw EngineError("key file " + Quoted(path) + " is not a regular file");
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw EngineError("cannot prepare key file " + Quoted(path) + ": " + SystemReason());
     LockExclusively(file, path);
 
     std::uint8_t lengthField[4];

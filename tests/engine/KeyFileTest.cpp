@@ -198,3 +198,17 @@ TEST_F(EngineKeyFile, LoadingTable) {
         fs::remove(path);
     }
 }
+
+// A FIFO with no writer, a directory and a device never hold a key: each is refused at
+// once instead of blocking the open, reading forever or failing somewhere later.
+TEST_F(EngineKeyFile, LoadingRefusesWhatIsNotARegularFile) {
+    const std::string fifo = PathOf("key.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir_.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        auto key = std::make_unique<KeyBuffer>();
+        const std::string message = FailureOf([&] { LoadKeyFile(path, *key); });
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_EQ(key->KeyLength, 0);
+    }
+}
