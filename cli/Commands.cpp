@@ -73,15 +73,14 @@ void WithProgress(const Options& options, const char* verb, const InputData& inp
 
 void RunKeygen(const Options& options) {
     StagedFile staged(options.keyFile, options.keyFile, options.force, 0600);
-    staged.CloseFd(); // the key file writer opens it by name
     auto key = std::make_unique<KeyBuffer>();
     Engine(
         options.keyFile,
         [&] {
             GenerateKey(*key);
-            SaveKeyFile(staged.TemporaryPath(), *key);
+            SaveKeyFile(staged.WorkingPath(), *key); // the key file writer opens it itself
         },
-        staged.TemporaryPath());
+        staged.WorkingPath());
     staged.Commit(true);
 }
 

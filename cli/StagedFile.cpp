@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,23 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// Six random letters and digits, as mkstemp would choose them.
+std::string RandomSuffix() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        for (unsigned char& byte : random) {
+            byte = static_cast<unsigned char>(std::rand());
+        }
+    }
+    std::string suffix;
+    for (unsigned char byte : random) {
+        suffix += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    return suffix;
+}
+
 } // namespace
 
 StagedFile::StagedFile(const std::string& target, std::string displayName, bool mayReplace,
@@ -71,7 +89,37 @@ StagedFile::StagedFile(const std::string& target, std::string displayName, bool 
     if (base.size() > kLongestBaseInTemporaryName) {
         base.resize(kLongestBaseInTemporaryName);
     }
-    std::string pattern = folder_ + "/." + base + ".XXXXXX";
+    base_ = folder_ + "/." + base + ".";
+    if (!CreateUnnamed()) {
+        CreateNamed(base_ + "XXXXXX");
+    }
+}
+
+// An unnamed file in the target's folder, on its file system, linked in on Commit
+// through its /proc/self/fd entry. False where the file system or the kernel has no
+// O_TMPFILE (EOPNOTSUPP, EISDIR from kernels that predate it, EINVAL, ENOSYS from
+// some FUSE file systems), or /proc is not there to link it by. Any other failure
+// (a folder we may not write, a full disk) falls back as well: the named temporary
+// file then meets it too and reports it in the usual words.
+bool StagedFile::CreateUnnamed() {
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        return false;
+    }
+    workingPath_ = "/proc/self/fd/" + std::to_string(fd_);
+    struct stat opened, linked;
+    if (::fstat(fd_, &opened) != 0 || ::stat(workingPath_.c_str(), &linked) != 0 ||
+        opened.st_dev != linked.st_dev || opened.st_ino != linked.st_ino) {
+        ::close(fd_);
+        fd_ = -1;
+        workingPath_.clear();
+        return false;
+    }
+    unnamed_ = true;
+    return true;
+}
+
+void StagedFile::CreateNamed(const std::string& pattern) {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
@@ -79,6 +127,7 @@ StagedFile::StagedFile(const std::string& target, std::string displayName, bool 
         throw SystemError(displayName_, errno);
     }
     temporaryPath_ = buffer.data();
+    workingPath_ = temporaryPath_;
     WatchTemporaryFile(temporaryPath_);
 }
 
@@ -86,7 +135,7 @@ StagedFile::~StagedFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
-    if (!committed_) {
+    if (!committed_ && !temporaryPath_.empty()) {
         ::unlink(temporaryPath_.c_str());
         ForgetTemporaryFile();
     }
@@ -103,21 +152,27 @@ void StagedFile::CloseFd() {
 }
 
 void StagedFile::Commit(bool sync) {
-    if (fd_ >= 0) {
-        mode_t mode = fixedMode_ ? *fixedMode_ : existed_ ? oldMode_ : (0666 & ~CurrentUmask());
-        if (existed_ && !fixedMode_) {
-            // Keeps the owner of a replaced file where we may (as its owner or root).
-            [[maybe_unused]] int ignored = ::fchown(fd_, oldOwner_, oldGroup_);
-        }
-        if (::fchmod(fd_, mode) != 0) {
-            throw SystemError(displayName_, errno);
-        }
-        if (sync && ::fsync(fd_) != 0) {
-            throw SystemError(displayName_, errno);
-        }
-        CloseFd();
+    mode_t mode = fixedMode_ ? *fixedMode_ : existed_ ? oldMode_ : (0666 & ~CurrentUmask());
+    if (existed_ && !fixedMode_) {
+        // Keeps the owner of a replaced file where we may (as its owner or root).
+        [[maybe_unused]] int ignored = ::fchown(fd_, oldOwner_, oldGroup_);
     }
-    MoveIntoPlace();
+    if (::fchmod(fd_, mode) != 0) {
+        throw SystemError(displayName_, errno);
+    }
+    if (sync && ::fsync(fd_) != 0) {
+        throw SystemError(displayName_, errno);
+    }
+    if (unnamed_) {
+        LinkIntoPlace(); // the file must stay open until it has a name
+        // On the local file systems that have O_TMPFILE a close reports nothing the
+        // fchmod and fsync did not; the file is in place already in any case.
+        ::close(fd_);
+        fd_ = -1;
+    } else {
+        CloseFd();
+        MoveIntoPlace(temporaryPath_);
+    }
     committed_ = true;
     ForgetTemporaryFile();
     if (sync) {
@@ -125,8 +180,41 @@ void StagedFile::Commit(bool sync) {
     }
 }
 
-void StagedFile::MoveIntoPlace() {
-    const char* from = temporaryPath_.c_str();
+void StagedFile::LinkIntoPlace() {
+    const char* from = workingPath_.c_str();
+    // Where no file is to be replaced, the new one gets its name in one step, which
+    // refuses a file that appeared there meanwhile.
+    if (!existed_) {
+        if (::linkat(AT_FDCWD, from, AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return;
+        }
+        if (errno != EEXIST) {
+            throw SystemError(displayName_, errno);
+        }
+        if (!mayReplace_) {
+            throw CliError(displayName_, kExists);
+        }
+    }
+    // Replacing a file: a temporary name first, then one rename over the old file,
+    // so that the target's name never goes missing.
+    for (int attempt = 0;; ++attempt) {
+        std::string name = base_ + RandomSuffix();
+        if (::linkat(AT_FDCWD, from, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporaryPath_ = name;
+            WatchTemporaryFile(temporaryPath_);
+            break;
+        }
+        if (errno != EEXIST || attempt == 100) {
+            throw SystemError(displayName_, errno);
+        }
+    }
+    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+        throw SystemError(displayName_, errno); // the destructor removes the link
+    }
+}
+
+void StagedFile::MoveIntoPlace(const std::string& temporary) {
+    const char* from = temporary.c_str();
     const char* to = target_.c_str();
     if (mayReplace_) {
         if (::rename(from, to) != 0) {

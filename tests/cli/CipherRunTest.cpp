@@ -1,5 +1,11 @@
 #include "CliHarness.h"
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +39,51 @@ TEST_F(CliTest, DashMeansTheStandardStreams) {
     ASSERT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, Bytes({50}));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"k"}));
+}
+
+// Standard input is whatever the user made it; a device there (here /dev/null) is
+// read like any stream, though a device named as INPUT is refused.
+TEST_F(CliTest, StandardInputFromADeviceIsRead) {
+    WriteKey("k", ExampleKey());
+
+    CliResult encrypted = Run({"encrypt", "-k", "k", "-s", "6", "-", "out"});
+
+    ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
+    EXPECT_EQ(Read("out"), "6 ");
+}
+
+// A named pipe some program writes to is read to its end, however long it takes.
+TEST_F(CliTest, NamedPipeWithAWriterIsReadToItsEnd) {
+    WriteKey("k", ExampleKey());
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    // The writer: open for reading and writing, a FIFO opens at once on Linux.
+    int writer = ::open(PathOf("pipe").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string plain = Bytes({80, 30, 40});
+    ASSERT_EQ(::write(writer, plain.data(), plain.size()), static_cast<ssize_t>(plain.size()));
+
+    CliRun run{{"encrypt", "-k", "k", "-s", "6", "pipe", "out"}};
+    run.whileRunning = [&](pid_t pid) {
+        // Ends the input once the tool has the pipe open, and not before.
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool open = false;
+        while (!open && std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+                std::error_code linkError;
+                open = open || std::filesystem::read_symlink(entry.path(), linkError) ==
+                                   std::filesystem::path(PathOf("pipe"));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(writer);
+    };
+
+    CliResult encrypted = Run(run);
+
+    ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
+    EXPECT_EQ(Read("out"), "6 1 2 0 ");
 }
 
 struct StartCase {

@@ -159,6 +159,26 @@ bool CliTest::Exists(const std::string& name) const {
     return ::lstat(PathOf(name).c_str(), &status) == 0;
 }
 
+bool CliTest::IsWritingIntoFolder(pid_t pid) const {
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(entry.path(), linkError);
+        if (linkError || !target.starts_with(work_ + "/")) {
+            continue;
+        }
+        // The descriptor's open flags, in octal; the input is open for reading only.
+        const std::string info = Slurp(process + "/fdinfo/" + entry.path().filename().string());
+        const std::size_t at = info.find("flags:");
+        if (at != std::string::npos &&
+            (std::strtoul(info.c_str() + at + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> CliTest::Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(work_)) {

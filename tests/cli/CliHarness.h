@@ -44,6 +44,9 @@ public:
     bool Exists(const std::string& name) const;
     // The folder's entries, sorted: a leftover temporary file shows up here.
     std::vector<std::string> Entries() const;
+    // Whether the process `pid` holds a file in the folder open for writing: its
+    // staged output, whether that has a name yet or not.
+    bool IsWritingIntoFolder(pid_t pid) const;
     unsigned ModeOf(const std::string& name) const;
 
     // A key file written by hand: the length field, then exactly these bytes.

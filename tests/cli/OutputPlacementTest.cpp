@@ -133,15 +133,16 @@ TEST_F(CliOutputTest, WriteFailureIsReported) {
 
 namespace {
 
-// Ended by a signal while it waits for the rest of its input, the tool removes
-// its temporary output on the way out.
+// Ended by a signal while it waits for the rest of its input, the tool leaves no
+// temporary output behind: a named one it removes on the way out, and where the
+// file system allows, the output has no name before it is complete.
 TEST_F(CliOutputTest, SignalLeavesNoTemporaryFile) {
-    bool sawTemporaryFile = false;
+    bool sawStagedOutput = false;
     CliRun run{{"encrypt", "-k", "k", "-", "out"}, "some input, more to come"};
     run.whileRunning = [&](pid_t pid) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!sawTemporaryFile && std::chrono::steady_clock::now() < deadline) {
-            sawTemporaryFile = Entries().size() > 2; // "in", "k" and the staged output
+        while (!sawStagedOutput && std::chrono::steady_clock::now() < deadline) {
+            sawStagedOutput = IsWritingIntoFolder(pid);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ::kill(pid, SIGTERM);
@@ -149,7 +150,7 @@ TEST_F(CliOutputTest, SignalLeavesNoTemporaryFile) {
 
     CliResult result = Run(run);
 
-    EXPECT_TRUE(sawTemporaryFile);
+    EXPECT_TRUE(sawStagedOutput);
     EXPECT_EQ(result.signal, SIGTERM);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "k"}));
 }

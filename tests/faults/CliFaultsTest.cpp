@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <ostream>
 #include <sys/stat.h>
@@ -126,36 +129,115 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- killed in the middle ----------------------------------------------------------
 
-TEST(CliKilled, MidEncryptionLeavesEarlierOutputKeyAndInputIntact) {
-    CipherFixture files(32 * MiB);
-    files.WriteEarlierOutput();
-    const FolderSnapshot before = Snapshot(files.folder.Root());
+// The processes this test started (the tool, while it runs).
+std::vector<pid_t> OurChildren() {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
+        const std::string stat = ReadFile(entry.path().string() + "/stat").value_or("");
+        const std::size_t end = stat.rfind(')');
+        if (end == std::string::npos)
+            continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 &&
+            parent == ::getpid())
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
 
-    // Killed once some new file in the folder has grown: the encryption is under way.
-    ChildOptions options;
-    options.killWhen = [&] {
-        for (const auto& entry : fs::directory_iterator(files.folder.Root())) {
-            if (before.count(entry.path().filename().string()) == 0 && entry.is_regular_file() &&
-                entry.file_size() >= 256 * 1024)
+// Whether a child of ours holds a file in `folder` open for writing that has grown
+// to `bytes`: its output under way, whether the file has a name yet or not.
+bool ChildIsWritingInto(const std::string& folder, std::size_t bytes) {
+    for (const pid_t pid : OurChildren()) {
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fds, error)) {
+            std::error_code linkError;
+            const std::string target = fs::read_symlink(entry.path(), linkError).string();
+            if (linkError || !target.starts_with(folder + "/"))
+                continue;
+            const std::string info = ReadFile("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                                              entry.path().filename().string())
+                                         .value_or("");
+            const std::size_t at = info.find("flags:");
+            if (at == std::string::npos ||
+                (std::strtoul(info.c_str() + at + 6, nullptr, 8) & O_ACCMODE) == O_RDONLY)
+                continue;
+            struct stat status {};
+            if (::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                static_cast<std::size_t>(status.st_size) >= bytes)
                 return true;
         }
+    }
+    return false;
+}
+
+// Whether `folder` can hold a file without a name (O_TMPFILE), as the tool stages
+// its output where it can.
+bool HoldsUnnamedFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
-    };
-    const ChildResult result =
-        Cli({"encrypt", "--force", "--quiet", "-k", files.key, files.input, files.output}, options);
+    ::close(fd);
+    return true;
+}
+
+struct KillCase {
+    const char* name;
+    bool decrypt;
+    bool earlierOutput;
+};
+
+void PrintTo(const KillCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CliKilled : public testing::TestWithParam<KillCase> {};
+
+TEST_P(CliKilled, MidOperationLeavesEveryFileAsItWasAndNothingBehind) {
+    const KillCase& row = GetParam();
+    CipherFixture files(32 * MiB, row.decrypt);
+    if (row.earlierOutput)
+        files.WriteEarlierOutput();
+    const FolderSnapshot before = Snapshot(files.folder.Root());
+
+    // Killed once the output it writes has grown: the operation is under way.
+    ChildOptions options;
+    options.killWhen = [&] { return ChildIsWritingInto(files.folder.Root(), 256 * 1024); };
+    const ChildResult result = Cli({row.decrypt ? "decrypt" : "encrypt", "--force", "--quiet", "-k",
+                                    files.key, files.input, files.output},
+                                   options);
 
     ASSERT_TRUE(result.killedOnCondition && result.signal == SIGKILL)
-        << "the encryption was not caught in the middle: " << result.Describe();
+        << "the operation was not caught in the middle: " << result.Describe();
     const FolderSnapshot after = Snapshot(files.folder.Root());
     for (const auto& [name, content] : before) {
         EXPECT_TRUE(after.count(name) && after.at(name) == content) << name << " was changed";
     }
-    // A kill leaves no chance to clean up: a partial file may remain, but never under
-    // a name the user gave.
-    for (const auto& [name, content] : after)
-        if (before.count(name) == 0)
-            std::printf("left behind by the kill: %s (%zu bytes)\n", name.c_str(), content.size());
+    // A kill leaves no chance to clean up. Where the file system can hold a file
+    // without a name, the tool writes its output as one, and the kill leaves nothing;
+    // elsewhere a hidden partial file may remain, but never under a name the user gave.
+    const bool unnamed = HoldsUnnamedFiles(files.folder.Root());
+    for (const auto& [name, content] : after) {
+        if (before.count(name) != 0)
+            continue;
+        EXPECT_FALSE(unnamed) << "left behind by the kill: " << name << " (" << content.size()
+                              << " bytes)";
+        EXPECT_NE(name, fs::path(files.output).filename().string());
+        std::printf("left behind by the kill: %s (%zu bytes)\n", name.c_str(), content.size());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliKilled,
+                         testing::Values(KillCase{"EncryptOverEarlierOutput", false, true},
+                                         KillCase{"EncryptToNewOutput", false, false},
+                                         KillCase{"DecryptOverEarlierOutput", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- files that vanish or shrink between the checks and the read -------------------
 
@@ -264,9 +346,9 @@ TEST_P(CliSpecialFile, EndsPromptlyWithAReportOrAsEmpty) {
         EXPECT_EQ(ReadFile(files.output), "7 ") << "an empty input gives the header alone";
         return;
     }
-    // Four zero bytes are a valid empty key: the byte it cannot reach is the input's.
-    const bool emptyKey = row.key && row.kind == Special::DevZero;
-    ExpectReportedFailure(result, emptyKey ? files.input : special);
+    // A key that is no regular file is refused by its name, /dev/zero too: read, its
+    // zero bytes would pass for a valid empty key.
+    ExpectReportedFailure(result, special);
     EXPECT_EQ(Snapshot(files.folder.Root()), before) << "the failed run left files behind";
 }
 

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "engine/EngineError.h"
 #include "engine/KeyFile.h"
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -11,10 +12,16 @@
 
 namespace {
 
+char scratchFolder[] = "/tmp/zandrel-keyfile-fuzz-XXXXXX";
+
+// The one file every input is written to; removed with its folder when the run ends.
 std::string ScratchPath() {
-    char folder[] = "/tmp/zandrel-keyfile-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(folder) != nullptr);
-    return std::string(folder) + "/input.key";
+    FUZZ_CHECK(::mkdtemp(scratchFolder) != nullptr);
+    std::atexit([] {
+        ::unlink((std::string(scratchFolder) + "/input.key").c_str());
+        ::rmdir(scratchFolder);
+    });
+    return std::string(scratchFolder) + "/input.key";
 }
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
