@@ -7,7 +7,8 @@ namespace {
 
 class OpenFile {
 public:
-    explicit OpenFile(const QString& path) : handle_(FileOpen(path, fmOpenRead | fmShareExclusive)) {}
+    explicit OpenFile(const QString& path)
+        : handle_(FileOpen(path, fmOpenRead | fmShareExclusive)) {}
     ~OpenFile() {
         if (handle_ != INVALID_FILE_HANDLE)
             FileClose(handle_);
@@ -38,7 +39,7 @@ WholeFile WholeFile::Read(const QString& path) {
 
     WholeFile whole;
     whole.size_ = static_cast<std::size_t>(size);
-    whole.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(whole.size_);
+    whole.data_ = AllocateLargeBuffer(whole.size_);
     if (FileRead(file.Handle(), whole.data_.get(), size) != size)
         throw CommandError("cannot read the whole input file");
     if (!file.Close())

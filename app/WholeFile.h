@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/LargeBuffer.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,6 @@ public:
     std::span<const std::uint8_t> Bytes() const { return {data_.get(), size_}; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    LargeBuffer data_;
     std::size_t size_ = 0;
 };

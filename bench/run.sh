@@ -76,13 +76,34 @@ rm -f data.b64 back.bin
 measure "od -An -tu1 -v" data.od data.od 1 od -An -tu1 -v data.bin
 rm -f data.od
 
+# measure_window NAME OUTPUT COMMAND...: like measure for the window's driver, which
+# prints the seconds from its click to the command's end. NAME gets the best of those,
+# "NAME, whole process" the best wall time of the process (Qt's start, the window,
+# the three file dialogs, the command and the exit).
+measure_window() {
+    local name=$1 output=$2
+    shift 2
+    local best="" inner i
+    for ((i = 0; i < repeats; i++)); do
+        rm -f "$output"
+        "$@" >click.time
+        inner=$(tail -n 1 click.time)
+        if [[ -z $best ]] || awk -v a="$inner" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$inner
+        fi
+    done
+    measure "$name, whole process" /dev/null "$output" "$repeats" "$@"
+    seconds[$name]=$(awk -v s="$best" 'BEGIN { printf "%.3f", s }')
+    peak_kib[$name]=${peak_kib["$name, whole process"]}
+}
+
 have_window=false
 if [[ -x $window ]]; then
     have_window=true
     export QT_QPA_PLATFORM=offscreen
-    measure "window encrypt" /dev/null window-cipher.txt "$repeats" \
+    measure_window "window encrypt" window-cipher.txt \
         "$window" encrypt bench.key data.bin window-cipher.txt
-    measure "window decrypt" /dev/null window-back.bin "$repeats" \
+    measure_window "window decrypt" window-back.bin \
         "$window" decrypt bench.key window-cipher.txt window-back.bin
     same_as_input window-back.bin "the window's decrypt"
     rm -f window-cipher.txt window-back.bin ./*.BAK
@@ -122,6 +143,9 @@ cipher_limit=$((cipher_bytes / 1024 + (32 << 10)))
 echo
 echo "Input: $input_mib MiB of random bytes, full random key; cipher text $((cipher_bytes >> 20)) MiB."
 echo "Best of $repeats runs (context rows: one run); $(nproc) cores."
+echo "Window rows: from the click on the button to the command's end, in the real window"
+echo "(offscreen), beside the whole zandrel-cli process; the whole-process rows add Qt's"
+echo "start, the window and its three file dialogs."
 echo
 echo "| Command | Time (s) | Peak memory (MiB) | Ratio | Target | Result |"
 echo "|---|---:|---:|---|---|---|"
@@ -132,6 +156,8 @@ row "xxd -r -p"
 if $have_window; then
     row "window encrypt" "zandrel-cli encrypt" 1.25
     row "window decrypt" "zandrel-cli decrypt" 1.25
+    row "window encrypt, whole process"
+    row "window decrypt, whole process"
 fi
 row "base64"
 row "base64 -d"

@@ -8,23 +8,10 @@ set -uo pipefail
 program=$1
 screenshot=$2
 
-for tool in Xvfb xdotool import; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed (scripts/bootstrap.sh installs it)"
-        exit 77
-    fi
-done
+# shellcheck source=../support/xvfb-session.sh
+source "$(dirname "$0")/../support/xvfb-session.sh"
+xvfb_require Xvfb xdotool import
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-finish() {
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
 fail() {
     echo "FAILED: $*"
     exit 1
@@ -40,15 +27,14 @@ wait_for() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+xvfb_start
+work=$xvfb_work
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 unset QT_QPA_PLATFORMTHEME
 
 "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
+xvfb_kill_on_exit "$app_pid"
 
 visible_window() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
 
@@ -93,6 +79,5 @@ done
 kill -0 "$app_pid" 2>/dev/null && fail "Alt+E did not end the program"
 wait "$app_pid"
 status=$?
-app_pid=
 [[ $status == 0 ]] || fail "the program ended with exit code $status: $(cat "$work/program.log")"
 echo "PASSED"

@@ -5,39 +5,17 @@
 set -euo pipefail
 program=$1
 artifacts=$2
-skip=77
 
-for tool in Xvfb xdotool import identify; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed (scripts/bootstrap.sh installs it)"
-        exit $skip
-    fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! read -r -t 30 number <"$work/display"; then
-    echo "Xvfb did not start:"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-export DISPLAY=:$number
+# shellcheck source=../support/xvfb-session.sh
+source "$(dirname "$0")/../support/xvfb-session.sh"
+xvfb_require Xvfb xdotool import identify
+xvfb_start
+work=$xvfb_work
 
 mkdir -m 700 "$work/runtime"
 (cd "$work" && XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb exec timeout 120 "$program") &
 program_pid=$!
+xvfb_kill_on_exit "$program_pid"
 
 if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) ||
     [[ -z $window ]]; then
@@ -71,7 +49,6 @@ xdotool key --window "$window" alt+F4 2>"$work/xdotool.log" || true
 
 status=0
 wait "$program_pid" || status=$?
-program_pid=
 if ((status != 0)); then
     echo "the program ended with exit code $status instead of 0"
     cat "$work/xdotool.log"

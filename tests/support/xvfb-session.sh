@@ -1,0 +1,48 @@
+# Sourced by the real-window checks: a private virtual X display with no window
+# manager, and a scratch folder, both gone when the script exits.
+#
+#   xvfb_require TOOL...   exits 77 (skipped) unless every tool is installed
+#   xvfb_start             makes $xvfb_work, starts Xvfb and exports DISPLAY
+#   xvfb_kill_on_exit PID  ends that process, if still running, when the script exits
+
+xvfb_require() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: $tool is not installed (scripts/bootstrap.sh installs it)"
+            exit 77
+        fi
+    done
+}
+
+xvfb_work=
+xvfb_pid=
+xvfb_doomed=()
+
+xvfb_cleanup() {
+    local pid
+    for pid in "${xvfb_doomed[@]}" $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    [[ -n $xvfb_work ]] && rm -rf "$xvfb_work"
+}
+
+xvfb_kill_on_exit() { xvfb_doomed+=("$1"); }
+
+xvfb_start() {
+    xvfb_work=$(mktemp -d)
+    trap xvfb_cleanup EXIT
+    # Xvfb picks a free display itself and writes its number once it accepts clients.
+    mkfifo "$xvfb_work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+        3>"$xvfb_work/display" 2>"$xvfb_work/xvfb.log" &
+    xvfb_pid=$!
+    local number
+    if ! read -r -t 30 number <"$xvfb_work/display"; then
+        echo "Xvfb did not start:"
+        cat "$xvfb_work/xvfb.log"
+        exit 1
+    fi
+    export DISPLAY=:$number
+}
