@@ -25,7 +25,13 @@ for tool in "$cli" /usr/bin/time xxd base64 od cmp; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# The window's diagnostics go to a log, shown only when the run fails.
+trap 'status=$?
+if ((status != 0)) && [[ -s $work/window.log ]]; then
+    echo "bench: the window driver said:" >&2
+    cat "$work/window.log" >&2
+fi
+rm -rf "$work"' EXIT
 cd "$work" # the window keeps backups in the current folder
 
 head -c $((input_mib << 20)) /dev/urandom >data.bin
@@ -101,11 +107,15 @@ have_window=false
 if [[ -x $window ]]; then
     have_window=true
     export QT_QPA_PLATFORM=offscreen
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    exec 3>&2 2>"$work/window.log"
     measure_window "window encrypt" window-cipher.txt \
         "$window" encrypt bench.key data.bin window-cipher.txt
     measure_window "window decrypt" window-back.bin \
         "$window" decrypt bench.key window-cipher.txt window-back.bin
     same_as_input window-back.bin "the window's decrypt"
+    exec 2>&3 3>&-
     rm -f window-cipher.txt window-back.bin ./*.BAK
 fi
 
