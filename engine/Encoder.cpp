@@ -107,26 +107,9 @@ void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
         // The next bytes are known already: fetch the table entries their scans will
         // read while this one runs. Those scans start past this byte's match, so
         // past p; the third one typically a few hundred positions further on.
-#if PFMODE == 0
         scanner.Prefetch(p, bytes[std::min(i + 1, last)]);
         scanner.Prefetch(p, bytes[std::min(i + 2, last)]);
         scanner.Prefetch(std::min(p + 256, length), bytes[std::min(i + 3, last)]);
-#elif PFMODE == 1
-        scanner.Prefetch(p, bytes[std::min(i + 1, last)]);
-        scanner.PrefetchOne(std::min(p + 384, length), bytes[std::min(i + 2, last)]);
-        scanner.PrefetchOne(std::min(p + 640, length), bytes[std::min(i + 3, last)]);
-#elif PFMODE == 2
-        scanner.PrefetchOne(std::min(p + 256, length), bytes[std::min(i + 1, last)]);
-        scanner.PrefetchOne(std::min(p + 512, length), bytes[std::min(i + 2, last)]);
-        scanner.PrefetchOne(std::min(p + 768, length), bytes[std::min(i + 3, last)]);
-#elif PFMODE == 3
-        scanner.PrefetchOne(std::min(p + 512, length), bytes[std::min(i + 2, last)]);
-        scanner.PrefetchOne(std::min(p + 768, length), bytes[std::min(i + 3, last)]);
-        scanner.PrefetchOne(std::min(p + 1024, length), bytes[std::min(i + 4, last)]);
-#elif PFMODE == 4
-        scanner.Prefetch(p, bytes[std::min(i + 2, last)]);
-        scanner.Prefetch(std::min(p + 256, length), bytes[std::min(i + 3, last)]);
-#endif
         std::int64_t position = p < length ? scanner.FirstAtOrAfter(p, value) : length;
         std::int64_t distance = position - p;
         if (position >= length) [[unlikely]] {

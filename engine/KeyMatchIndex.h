@@ -48,9 +48,6 @@ public:
             __builtin_prefetch(entry);
             __builtin_prefetch(entry + 16);
         }
-        void PrefetchOne(std::int64_t from, std::uint8_t value) const {
-            __builtin_prefetch(table_ + value * rowLength_ + static_cast<std::uint64_t>(from) / BlockSize);
-        }
 
     private:
         friend class KeyMatchIndex;
