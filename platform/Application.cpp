@@ -29,10 +29,8 @@ void ReportEscapedException(std::exception_ptr escaped) noexcept {
     try {
         try {
             std::rethrow_exception(escaped);
-        } catch (const Exception& error) {
-            Application->ShowExceptionMessage(error.Message);
         } catch (const std::exception& error) {
-            Application->ShowExceptionMessage(QString::fromUtf8(error.what()));
+            Application->ShowException(error);
         } catch (...) {
             Application->ShowExceptionMessage(QString());
         }
