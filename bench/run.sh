@@ -3,12 +3,12 @@
 # standard tools that do a similar job on the same data, and prints a Markdown
 # table. Usage: bash bench/run.sh BUILD_DIR
 #
-# Each timed command runs REPEATS times and its best time counts; the context
-# rows (base64, od) run once. Peak memory is the largest resident set that
-# /usr/bin/time saw. The run fails when a round trip does not give the input
-# back or when zandrel-cli needs more than its input plus 32 MiB; a missed speed
-# target is shown in the table but does not fail the run, since timings vary
-# with the machine.
+# Each compared command runs REPEATS times, in turns with the others, and its best
+# time counts; the context rows (base64, od) run once. Peak memory is the largest
+# resident set that /usr/bin/time saw. The run fails when a round trip does not
+# give the input back or when zandrel-cli needs more than its input plus 32 MiB;
+# a missed speed target is shown in the table but does not fail the run, since
+# timings vary with the machine.
 set -euo pipefail
 
 build=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
@@ -39,24 +39,40 @@ head -c $((input_mib << 20)) /dev/urandom >data.bin
 
 declare -A seconds peak_kib
 
-# measure NAME STDOUT OUTPUT COMMAND...: runs COMMAND with its standard output
-# going to STDOUT, removing OUTPUT first, and keeps the best time and peak memory.
+# keep NAME SECONDS KIB: keeps the best time and the largest peak memory of NAME.
+keep() {
+    local name=$1 time=$2 memory=$3
+    if [[ -z ${seconds[$name]:-} ]] || awk -v a="$time" -v b="${seconds[$name]}" \
+        'BEGIN { exit !(a < b) }'; then
+        seconds[$name]=$(awk -v s="$time" 'BEGIN { printf "%.3f", s }')
+    fi
+    if ((memory > ${peak_kib[$name]:-0})); then peak_kib[$name]=$memory; fi
+}
+
+# measure NAME STDOUT OUTPUT COMMAND...: runs COMMAND once with its standard output
+# going to STDOUT, removing OUTPUT first, and keeps its time and peak memory.
 measure() {
-    local name=$1 stdout=$2 output=$3 runs=$4
-    shift 4
-    local best="" most=0 start end elapsed memory i
-    for ((i = 0; i < runs; i++)); do
-        rm -f "$output"
-        start=$(date +%s%N)
-        /usr/bin/time -f %M -o time.out "$@" >"$stdout"
-        end=$(date +%s%N)
-        elapsed=$((end - start))
-        memory=$(tail -n 1 time.out)
-        if [[ -z $best || $elapsed -lt $best ]]; then best=$elapsed; fi
-        if ((memory > most)); then most=$memory; fi
-    done
-    seconds[$name]=$(awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }')
-    peak_kib[$name]=$most
+    local name=$1 stdout=$2 output=$3
+    shift 3
+    local start end
+    rm -f "$output"
+    # What earlier commands wrote reaches the disk first, not during this one.
+    sync
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o time.out "$@" >"$stdout"
+    end=$(date +%s%N)
+    keep "$name" "$(awk -v ns="$((end - start))" 'BEGIN { print ns / 1e9 }')" \
+        "$(tail -n 1 time.out)"
+}
+
+# measure_window NAME OUTPUT COMMAND...: like measure for the window's driver, which
+# prints the seconds from its click to the command's end: NAME keeps those, "NAME,
+# whole process" the wall time of the process (Qt's start, the window, the three file
+# dialogs, the command and the exit). The window's diagnostics go to the log.
+measure_window() {
+    local name=$1
+    measure "$name, whole process" click.time "$2" "${@:3}" 2>>"$work/window.log"
+    keep "$name" "$(tail -n 1 click.time)" "${peak_kib["$name, whole process"]}"
 }
 
 same_as_input() {
@@ -66,58 +82,73 @@ same_as_input() {
     fi
 }
 
-measure "zandrel-cli encrypt" /dev/null cipher.txt "$repeats" \
-    "$cli" encrypt --quiet -k bench.key -s 12345 data.bin cipher.txt
-measure "xxd -p" data.hex data.hex "$repeats" xxd -p data.bin
-measure "zandrel-cli decrypt" /dev/null back.bin "$repeats" \
-    "$cli" decrypt --quiet -k bench.key cipher.txt back.bin
-same_as_input back.bin "zandrel-cli decrypt"
-measure "xxd -r -p" back.bin back.bin "$repeats" xxd -r -p data.hex
-same_as_input back.bin "xxd -r -p"
-rm -f data.hex back.bin
-
-measure "base64" data.b64 data.b64 1 base64 data.bin
-measure "base64 -d" back.bin back.bin 1 base64 -d data.b64
-rm -f data.b64 back.bin
-measure "od -An -tu1 -v" data.od data.od 1 od -An -tu1 -v data.bin
-rm -f data.od
-
-# measure_window NAME OUTPUT COMMAND...: like measure for the window's driver, which
-# prints the seconds from its click to the command's end. NAME gets the best of those,
-# "NAME, whole process" the best wall time of the process (Qt's start, the window,
-# the three file dialogs, the command and the exit).
-measure_window() {
-    local name=$1 output=$2
-    shift 2
-    local best="" inner i
-    for ((i = 0; i < repeats; i++)); do
-        rm -f "$output"
-        "$@" >click.time
-        inner=$(tail -n 1 click.time)
-        if [[ -z $best ]] || awk -v a="$inner" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best=$inner
-        fi
-    done
-    measure "$name, whole process" /dev/null "$output" "$repeats" "$@"
-    seconds[$name]=$(awk -v s="$best" 'BEGIN { printf "%.3f", s }')
-    peak_kib[$name]=${peak_kib["$name, whole process"]}
-}
-
 have_window=false
 if [[ -x $window ]]; then
     have_window=true
     export QT_QPA_PLATFORM=offscreen
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    exec 3>&2 2>"$work/window.log"
+fi
+
+cli_encrypt() {
+    measure "zandrel-cli encrypt" /dev/null cipher.txt \
+        "$cli" encrypt --quiet -k bench.key -s 12345 data.bin cipher.txt
+}
+window_encrypt() {
     measure_window "window encrypt" window-cipher.txt \
         "$window" encrypt bench.key data.bin window-cipher.txt
+}
+cli_decrypt() {
+    measure "zandrel-cli decrypt" /dev/null back.bin \
+        "$cli" decrypt --quiet -k bench.key cipher.txt back.bin
+    same_as_input back.bin "zandrel-cli decrypt"
+}
+window_decrypt() {
     measure_window "window decrypt" window-back.bin \
-        "$window" decrypt bench.key window-cipher.txt window-back.bin
+        "$window" decrypt bench.key cipher.txt window-back.bin
     same_as_input window-back.bin "the window's decrypt"
-    exec 2>&3 3>&-
-    rm -f window-cipher.txt window-back.bin ./*.BAK
+    rm -f ./*.BAK
+}
+
+# The compared commands take turns, round after round, so that a busy spell of the
+# machine slows each of them alike instead of one row of a ratio alone; the window
+# and zandrel-cli swap places every round, as what ran just before matters too.
+# Both decryptions read the same cipher text.
+for ((round = 0; round < repeats; round++)); do
+    if ! $have_window; then
+        cli_encrypt
+    elif ((round % 2 == 0)); then
+        cli_encrypt
+        window_encrypt
+    else
+        window_encrypt
+        cli_encrypt
+    fi
+    measure "xxd -p" data.hex data.hex xxd -p data.bin
+    if ! $have_window; then
+        cli_decrypt
+    elif ((round % 2 == 0)); then
+        cli_decrypt
+        window_decrypt
+    else
+        window_decrypt
+        cli_decrypt
+    fi
+    measure "xxd -r -p" back.bin back.bin xxd -r -p data.hex
+    same_as_input back.bin "xxd -r -p"
+done
+if $have_window; then
+    rm -f back.bin
+    "$cli" decrypt --quiet -k bench.key window-cipher.txt back.bin
+    same_as_input back.bin "the window's cipher text"
 fi
+rm -f data.hex back.bin window-cipher.txt window-back.bin
+
+measure "base64" data.b64 data.b64 base64 data.bin
+measure "base64 -d" back.bin back.bin base64 -d data.b64
+rm -f data.b64 back.bin
+measure "od -An -tu1 -v" data.od data.od od -An -tu1 -v data.bin
+rm -f data.od
 
 cipher_bytes=$(stat -c %s cipher.txt)
 status=0
