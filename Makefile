@@ -1,28 +1,78 @@
-# Front door over CMake. `make test` and `make run` install what is missing first.
+# Front door over CMake. Each target first installs the Debian packages it needs
+# (scripts/bootstrap.sh TARGET), then configures quietly and builds what it uses.
 BUILD_DIR ?= build
+PACKAGE_BUILD_DIR ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all bootstrap configure build test run bench test-sanitize fuzz clean
+# Progress lines only: no "Entering/Leaving directory" from the makes CMake runs.
+MAKEFLAGS += --no-print-directory
+
+# The two programs, and the compressed manual pages that install needs.
+PROGRAMS = zandrel zandrel-cli
+
+.PHONY: all bootstrap configure build programs test run install package test-package \
+        bench test-sanitize fuzz clean
 
 all: build
 
 bootstrap:
-	@bash scripts/bootstrap.sh
+	@bash scripts/bootstrap.sh test
+
+# CMake's output is kept in the build folder and shown only when it fails.
+define configure_in
+	@mkdir -p $(1)
+	@cmake -S . -B $(1) $(2) >$(1)/configure.log 2>&1 || \
+	    { cat $(1)/configure.log; echo "make: configuring $(1) failed (log: $(1)/configure.log)"; exit 1; }
+endef
 
 configure:
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	$(call configure_in,$(BUILD_DIR),$(CMAKE_FLAGS))
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: bootstrap build
+programs: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
+
+test:
+	@bash scripts/bootstrap.sh test
+	@$(MAKE) build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-run: bootstrap build
+# The display is checked before anything is installed or built.
+run:
+	@bash scripts/run.sh --check
+	@bash scripts/bootstrap.sh run
+	@$(MAKE) programs
 	@bash scripts/run.sh $(BUILD_DIR)/bin/zandrel
 
-bench: bootstrap build
+install:
+	@bash scripts/bootstrap.sh run
+	@$(MAKE) programs
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zandrel_docs
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The .deb, built apart from the tests with Debian's hardening flags and /usr.
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+package:
+	@bash scripts/bootstrap.sh package
+	$(call configure_in,$(PACKAGE_BUILD_DIR),-DCMAKE_BUILD_TYPE=Release -DZANDREL_TESTS=OFF \
+	    -DCMAKE_INSTALL_PREFIX=/usr \
+	    "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)")
+	@cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
+	@cd $(PACKAGE_BUILD_DIR) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(PACKAGE_BUILD_DIR)/zandrel_*.deb
+
+test-package: package
+	@bash tests/package/package-test.sh $(PACKAGE_BUILD_DIR)
+
+bench:
+	@bash scripts/bootstrap.sh bench
+	@$(MAKE) build
 	@bash bench/run.sh $(BUILD_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer. Leak
@@ -33,12 +83,14 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:check_initia
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/faults/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-test-sanitize: bootstrap
-	@$(SANITIZER_ENV) $(MAKE) --no-print-directory test BUILD_DIR=build-sanitize \
+test-sanitize:
+	@bash scripts/bootstrap.sh sanitize
+	@$(SANITIZER_ENV) $(MAKE) test BUILD_DIR=build-sanitize \
 	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON"
 
-fuzz: bootstrap
+fuzz:
+	@bash scripts/bootstrap.sh fuzz
 	@bash tests/fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(PACKAGE_BUILD_DIR)

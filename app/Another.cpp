@@ -1,4 +1,5 @@
 #include "Another.h"
+#include "AppIcon.h"
 
 #include "platform/Application.h"
 #include "platform/MemoryStatus.h"
@@ -75,6 +76,7 @@ Tgywm::Tgywm(QWidget* Owner) : TForm(Owner) {
     RegisterAboutResources();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("关于 Zandrel"));
+    setWindowIcon(ZandrelIcon());
     BuildLayout();
     OnShow = [this] { FormShow(this); };
     OnClose = [this](TCloseAction& action) { FormClose(this, action); };

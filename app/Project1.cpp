@@ -1,11 +1,18 @@
 // The program's entry: the application object, the main window and the event loop.
+#include "AppIcon.h"
 #include "Unit1.h"
 
 #include "platform/Application.h"
 #include "platform/Exception.h"
 
+#include <QGuiApplication>
+
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
+    // Every window, the About box too, shows the icon the desktop entry names.
+    Q_INIT_RESOURCE(resources);
+    QGuiApplication::setDesktopFileName(DesktopFileName);
+    QGuiApplication::setWindowIcon(ZandrelIcon());
     try {
         Application->Initialize();
         Application->Title = QStringLiteral("Zandrelv1.2");

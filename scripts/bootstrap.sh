@@ -1,28 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages the build, the tests and the benchmark need.
-# Quiet and quick when everything is already there.
+# Installs the Debian/Ubuntu packages that one front-door target needs, and says
+# which. Quiet and quick when everything is already there.
+#   bash scripts/bootstrap.sh [run|test|package|bench|fuzz|sanitize]   (default: test)
+# A new target is one more line in the table below; a set may name other sets.
 set -euo pipefail
 
-packages=(
-    cmake make g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libgmock-dev
-    xvfb xdotool imagemagick x11-utils
-    fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n
-    xxd time coreutils
-    clang-14 libclang-rt-14-dev
+declare -A sets=(
+    [build]="cmake make g++ pkg-config"
+    [qt]="qt6-base-dev qt6-base-dev-tools libgl-dev"
+    # The window's text is AR PL UMing/UKai, its message boxes Noto Sans CJK SC.
+    [fonts]="fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk qt6-translations-l10n"
+    [xvfb]="xvfb xdotool x11-utils imagemagick"
+    [gtest]="libgtest-dev libgmock-dev"
+
+    [run]="@build @qt @fonts"
+    [test]="@run @gtest @xvfb"
+    [sanitize]="@test"
+    [bench]="@run @gtest xxd time"
+    [fuzz]="@build clang-14 libclang-rt-14-dev"
+    [package]="@run @xvfb dpkg-dev file lintian desktop-file-utils appstream
+               man-db groff-base bash-completion"
 )
 
+target=${1:-test}
+if [[ -z ${sets[$target]+set} || $target == @* ]]; then
+    echo "bootstrap: unknown target '$target' (one of: run test package bench fuzz sanitize)" >&2
+    exit 2
+fi
+
+# Expands @name references into their packages, each package once.
+declare -A seen=()
+wanted=()
+expand() {
+    local item
+    for item in ${sets[$1]}; do
+        if [[ $item == @* ]]; then
+            expand "${item#@}"
+        elif [[ -z ${seen[$item]+set} ]]; then
+            seen[$item]=1
+            wanted+=("$item")
+        fi
+    done
+}
+expand "$target"
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "bootstrap: installing ${missing[*]}"
+echo "bootstrap ($target): installing ${missing[*]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+"${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null

@@ -7,4 +7,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 make --no-print-directory test-sanitize
-bash tests/fuzz/run.sh "${CI_FUZZ_SECONDS:-20}"
+# Through make, so that the bootstrap installs clang first.
+make --no-print-directory fuzz FUZZ_SECONDS="${CI_FUZZ_SECONDS:-20}"
