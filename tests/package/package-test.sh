@@ -3,6 +3,8 @@
 # the layout, the desktop entry, the metainfo, the manual pages and the completion,
 # run the installed zandrel-cli and window, then lint the Debian package.
 # Usage: package-test.sh BUILD_DIR   (configured and built; make test-package does it)
+# pass never fails, so "check && pass ... || fail ..." reads as if-then-else.
+# shellcheck disable=SC2015
 set -euo pipefail
 build=$(cd "${1:?usage: package-test.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
