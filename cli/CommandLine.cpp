@@ -1,6 +1,6 @@
-#include "CommandLine.h"
-#include "Limits.h"
-#include "StrToInt.h"
+#include "cli/CommandLine.h"
+#include "engine/Limits.h"
+#include "engine/StrToInt.h"
 #include <vector>
 
 namespace {

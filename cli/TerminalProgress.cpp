@@ -1,16 +1,14 @@
-#include "TerminalProgress.h"
+#include "cli/TerminalProgress.h"
+#include "system/File.h"
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
-TerminalProgress::TerminalProgress(int fd, std::string label, std::uint64_t inputBytes)
-    : fd_(fd), label_(std::move(label)), inputBytes_(inputBytes), start_(Clock::now()) {}
+TerminalProgress::TerminalProgress(std::string label, std::uint64_t inputBytes)
+    : label_(std::move(label)), inputBytes_(inputBytes), start_(Clock::now()) {}
 
 TerminalProgress::~TerminalProgress() {
-    if (drawn_) {
-        static constexpr char kWipe[] = "\r\033[K";
-        [[maybe_unused]] ssize_t ignored = ::write(fd_, kWipe, sizeof kWipe - 1);
-    }
+    if (drawn_)
+        zsys::WriteToStandardError("\r\033[K");
 }
 
 void TerminalProgress::ShowPercent(int percent) {
@@ -19,7 +17,7 @@ void TerminalProgress::ShowPercent(int percent) {
 
 void TerminalProgress::PumpEvents() {
     Clock::time_point now = Clock::now();
-    if (!drawn_ || now - lastDraw_ >= kRedrawInterval) {
+    if (!drawn_ || now - lastDraw_ >= RedrawInterval) {
         Draw(now);
     }
 }
@@ -34,17 +32,15 @@ void TerminalProgress::Draw(Clock::time_point now) {
     char line[160];
     int length =
         std::snprintf(line, sizeof line, "\r%s %3d%%%s\033[K", label_.c_str(), percent_, speed);
-    if (length > 0) {
-        std::size_t count =
-            std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
-        [[maybe_unused]] ssize_t ignored = ::write(fd_, line, count);
-    }
+    if (length > 0)
+        zsys::WriteToStandardError(std::string(
+            line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1)));
     drawn_ = true;
     lastDraw_ = now;
 }
 
 bool ShouldShowProgress(bool quiet) {
-    return !quiet && ::isatty(STDERR_FILENO) == 1;
+    return !quiet && zsys::StandardErrorIsTerminal();
 }
 
 std::string ShortFileName(const std::string& path, std::size_t limit) {

@@ -40,18 +40,21 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file. Never waits: not for a named pipe's writer (such a
-    // file stays non-blocking until SetBlocking), not for a lock. Refuses a directory.
+    // Opens an existing file. Never waits for a lock, nor, when reading, for a named
+    // pipe's writer (such a file stays non-blocking until SetBlocking); a writer waits
+    // for a pipe's reader. Refuses a directory.
     static File Open(const std::string& path, Access access, Lock lock);
     // Opens or creates a file for reading and writing, takes the lock and only then
     // empties it, so a file held by someone else loses nothing. `permissions` (for
-    // example 0600) are applied to an existing file as well.
+    // example 0600) are applied to an existing file as well. From then on a write past
+    // the file-size limit fails (FileTooLarge) rather than ending the program.
     static File Create(const std::string& path, Lock lock,
                        std::optional<unsigned> permissions = std::nullopt);
     // The standard streams, not closed by their File. Raises StreamClosed when the
     // stream was closed as the program started (see ReserveStandardStreams).
-    static File StandardInput();
-    static File StandardOutput();
+    // `name` is how the front end names the stream in messages.
+    static File StandardInput(std::string name);
+    static File StandardOutput(std::string name);
     // Takes over a handle from Release, or borrows one without owning it.
     static File Adopt(Native handle, std::string name);
     static File Borrow(Native handle, std::string name);

@@ -1,4 +1,5 @@
 #include "system/File.h"
+#include "system/Signals.h"
 #include "system/posix/Errno.h"
 #include <cerrno>
 #include <fcntl.h>
@@ -46,14 +47,16 @@ struct stat StatusOfOpen(int fd, const std::string& name) {
     return status;
 }
 
-// Opened without blocking, so a named pipe with no writer cannot hang the open; a
-// file that is no pipe blocks as usual afterwards.
+// Opened for reading without blocking, so a named pipe with no writer cannot hang the
+// open; a file that is no pipe blocks as usual afterwards. A writer waits for a pipe's
+// reader as any writer would.
 File::Native OpenChecked(const std::string& path, int flags, unsigned mode, Lock lock) {
     if (path.empty() || path.find('\0') != std::string::npos)
         throw SystemError(ErrorKind::NotFound, path, "is no usable file name");
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+        const int wait = (flags & O_ACCMODE) == O_WRONLY ? 0 : O_NONBLOCK;
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | wait, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         Raise(errno, path);
@@ -101,11 +104,14 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::Open(const std::string& path, Access access, Lock lock) {
-    const int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+    const int flags = access == Access::Read    ? O_RDONLY
+                      : access == Access::Write ? O_WRONLY
+                                                : O_RDWR;
     return File(OpenChecked(path, flags, 0, lock), path, true);
 }
 
 File File::Create(const std::string& path, Lock lock, std::optional<unsigned> permissions) {
+    IgnoreFileSizeSignal();
     // No O_TRUNC: the emptying waits until the lock is ours.
     File file(OpenChecked(path, O_RDWR | O_CREAT, permissions.value_or(0666), lock), path, true);
     if (permissions)
@@ -114,16 +120,16 @@ File File::Create(const std::string& path, Lock lock, std::optional<unsigned> pe
     return file;
 }
 
-File File::StandardInput() {
+File File::StandardInput(std::string name) {
     if (closedAtStart & 1)
-        throw SystemError(ErrorKind::StreamClosed, "-", "is closed");
-    return File(STDIN_FILENO, "-", false);
+        throw SystemError(ErrorKind::StreamClosed, name, "is closed");
+    return File(STDIN_FILENO, std::move(name), false);
 }
 
-File File::StandardOutput() {
+File File::StandardOutput(std::string name) {
     if (closedAtStart & 2)
-        throw SystemError(ErrorKind::StreamClosed, "-", "is closed");
-    return File(STDOUT_FILENO, "-", false);
+        throw SystemError(ErrorKind::StreamClosed, name, "is closed");
+    return File(STDOUT_FILENO, std::move(name), false);
 }
 
 File File::Adopt(Native handle, std::string name) {
@@ -154,7 +160,9 @@ std::uint64_t File::Size() const {
 }
 
 std::uint64_t File::Seek(std::int64_t offset, SeekFrom from) {
-    const int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    const int whence = from == SeekFrom::Begin     ? SEEK_SET
+                       : from == SeekFrom::Current ? SEEK_CUR
+                                                   : SEEK_END;
     const off_t position = ::lseek(Fd(handle_), static_cast<off_t>(offset), whence);
     if (position < 0)
         Raise(errno, name_);

@@ -8,9 +8,23 @@
 
 namespace zsys {
 
+namespace {
+
+// A path with a NUL in it would silently name a shorter path in every system call.
+bool Usable(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+void RequireUsable(const std::string& path) {
+    if (!Usable(path))
+        throw SystemError(ErrorKind::NotFound, path, "is no usable file name");
+}
+
+} // namespace
+
 std::optional<EntryStatus> StatusOf(const std::string& path, Links links) {
     struct stat status {};
-    if (path.empty() || path.find('\0') != std::string::npos)
+    if (!Usable(path))
         return std::nullopt;
     const int result =
         links == Links::Follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
@@ -26,8 +40,9 @@ std::optional<EntryStatus> StatusOf(const std::string& path, Links links) {
 }
 
 bool HeldByAnOperation(const std::string& path) {
-    const int fd =
-        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!Usable(path))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     int result;
@@ -40,6 +55,8 @@ bool HeldByAnOperation(const std::string& path) {
 }
 
 void RenameNoReplace(const std::string& from, const std::string& to) {
+    RequireUsable(from);
+    RequireUsable(to);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -56,6 +73,7 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 void RemoveEntry(const std::string& path) {
+    RequireUsable(path);
     if (::unlink(path.c_str()) != 0)
         posix::Raise(errno, path);
 }

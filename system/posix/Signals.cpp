@@ -22,8 +22,12 @@ extern "C" void RemoveAndReraise(int signalNumber) {
 
 } // namespace
 
-void InstallCleanupSignals() {
+void IgnoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void InstallCleanupSignals() {
+    IgnoreFileSizeSignal();
     struct sigaction action {};
     action.sa_handler = RemoveAndReraise;
     sigemptyset(&action.sa_mask);

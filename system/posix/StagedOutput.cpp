@@ -62,6 +62,7 @@ StagedOutput::StagedOutput(const std::string& target, std::string displayName, b
                            std::optional<unsigned> permissions)
     : target_(ResolveLink(target)), displayName_(std::move(displayName)), mayReplace_(mayReplace),
       permissions_(permissions) {
+    IgnoreFileSizeSignal();
     struct stat status {};
     if (::stat(target_.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
@@ -98,7 +99,8 @@ bool StagedOutput::CreateUnnamed() {
     if (fd < 0)
         return false;
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    struct stat opened {}, linked{};
+    struct stat opened {
+    }, linked{};
     if (::fstat(fd, &opened) != 0 || ::stat(link.c_str(), &linked) != 0 ||
         opened.st_dev != linked.st_dev || opened.st_ino != linked.st_ino) {
         ::close(fd);

@@ -76,7 +76,9 @@ ChildResult RunChild(const ChildOptions& options) {
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0)
             ::_exit(126);
         if (options.fileSizeLimit) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            // As a user's shell leaves it: the limit's signal ends a program that
+            // does not ignore it itself.
+            ::signal(SIGXFSZ, SIG_DFL);
             const struct rlimit limit { *options.fileSizeLimit, *options.fileSizeLimit };
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(126);

@@ -1,8 +1,8 @@
 #pragma once
 // Runs a program as a child process under the conditions a fault test needs: a
-// file-size limit (with SIGXFSZ ignored, so a write past it fails with EFBIG as a
-// full disk would), another user, extra environment, and a watch that kills it on
-// a condition, when it runs too long, or when its memory grows past a bound.
+// file-size limit (with SIGXFSZ at its default, as a shell leaves it), another user, extra
+// environment, and a watch that kills it on a condition, when it runs too long, or when its memory
+// grows past a bound.
 #include <cstddef>
 #include <functional>
 #include <optional>
