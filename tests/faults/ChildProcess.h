@@ -21,6 +21,9 @@ struct ChildOptions {
     std::size_t memoryLimitBytes = 0; // 0: no watch
     // Polled while the child runs; when it returns true the child is killed (SIGKILL).
     std::function<bool()> killWhen;
+    // When the child stops itself (SIGSTOP, see the fault layer's STOP_AFTER), it is
+    // sent this signal and continued: a signal at a known point, with no race.
+    int signalWhenStopped = 0;
 };
 
 struct ChildResult {
@@ -28,6 +31,7 @@ struct ChildResult {
     int exitCode = -1;
     int signal = 0; // the signal that ended it
     bool killedOnCondition = false;
+    bool signalledWhenStopped = false;
     bool timedOut = false;
     bool memoryExceeded = false;
     std::string output;
