@@ -88,7 +88,11 @@ CliResult CliTest::Run(const CliRun& run) {
     }
     int outFlags =
         run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
+    if (run.standardOutputClosed) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
+    }
 
     int master = -1;
     if (run.standardErrorOnTerminal) {
@@ -127,7 +131,7 @@ CliResult CliTest::Run(const CliRun& run) {
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    if (run.standardOutputFile.empty()) {
+    if (run.standardOutputFile.empty() && !run.standardOutputClosed) {
         result.out = Slurp(outPath);
     }
     if (master >= 0) {
