@@ -17,18 +17,16 @@ void TerminalProgress::ShowPercent(int percent) {
 
 void TerminalProgress::PumpEvents() {
     Clock::time_point now = Clock::now();
-    if (!drawn_ || now - lastDraw_ >= RedrawInterval) {
+    if (!drawn_ || now - lastDraw_ >= RedrawInterval)
         Draw(now);
-    }
 }
 
 void TerminalProgress::Draw(Clock::time_point now) {
     double seconds = std::chrono::duration<double>(now - start_).count();
     double doneBytes = static_cast<double>(inputBytes_) * percent_ / 100.0;
     char speed[32] = "";
-    if (seconds > 0.05 && doneBytes > 0) {
+    if (seconds > 0.05 && doneBytes > 0)
         std::snprintf(speed, sizeof speed, "  %.1f MiB/s", doneBytes / seconds / (1 << 20));
-    }
     char line[160];
     int length =
         std::snprintf(line, sizeof line, "\r%s %3d%%%s\033[K", label_.c_str(), percent_, speed);
@@ -46,12 +44,10 @@ bool ShouldShowProgress(bool quiet) {
 std::string ShortFileName(const std::string& path, std::size_t limit) {
     std::size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() <= limit) {
+    if (name.size() <= limit)
         return name;
-    }
     std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
         --cut; // do not end inside a multi-byte character
-    }
     return name.substr(0, cut) + "...";
 }

@@ -21,9 +21,8 @@ private:
 
 std::string Repeated(const std::string& piece, std::size_t times) {
     std::string text;
-    for (std::size_t i = 0; i < times; ++i) {
+    for (std::size_t i = 0; i < times; ++i)
         text += piece;
-    }
     return text;
 }
 
