@@ -1,6 +1,6 @@
 #include "BackupMove.h"
 
-#include "platform/BackupName.h"
+#include "names/BackupName.h"
 #include "platform/FileUtils.h"
 
 #include <QFile>

@@ -39,18 +39,29 @@ std::vector<ProtectedFile> FilesToProtect(const InputData& input, const std::str
     return files;
 }
 
-// Runs `work` with the terminal's progress line, or with none.
-template <typename Work>
-void WithProgress(const Options& options, const char* verb, const InputData& input, Work&& work) {
-    if (!ShouldShowProgress(options.quiet)) {
+// Opens and checks everything an encryption or decryption needs, in the order a
+// user fixes them, reads the input, and runs `work` over it with the terminal's
+// progress line (or none); the output takes its place only when `work` succeeds.
+template <typename Work> void RunCipher(const Options& options, const char* verb, Work&& work) {
+    InputData input(options.input);
+    const std::unique_ptr<KeyBuffer> key = LoadKey(options.keyFile);
+    OutputFile output(options.output, options.force, FilesToProtect(input, options.keyFile));
+    input.Load();
+
+    auto run = [&](ProgressSink& progress) {
+        OverFile(input.Name(), [&] { work(*key, input.Bytes(), output.Sink(), progress); });
+    };
+    if (ShouldShowProgress(options.quiet)) {
+        const std::string label =
+            std::string(verb) + " " +
+            (options.input == "-" ? input.Name() : ShortFileName(options.input));
+        TerminalProgress progress(label, input.Bytes().size());
+        run(progress);
+    } else {
         NullProgressSink none;
-        work(none);
-        return;
+        run(none);
     }
-    const std::string label = std::string(verb) + " " +
-                              (options.input == "-" ? input.Name() : ShortFileName(options.input));
-    TerminalProgress progress(label, input.Bytes().size());
-    work(progress);
+    output.Commit();
 }
 
 } // namespace
@@ -64,33 +75,20 @@ void RunKeygen(const Options& options) {
 }
 
 void RunEncrypt(const Options& options) {
-    InputData input(options.input);
-    const std::unique_ptr<KeyBuffer> key = LoadKey(options.keyFile);
-    const std::vector<ProtectedFile> protectedFiles = FilesToProtect(input, options.keyFile);
-    OutputFile output(options.output, options.force, protectedFiles);
-    input.Load();
-
-    const std::int32_t startNumber =
-        options.startNumber ? *options.startNumber : ProgramRandomSource().NewStartNumber();
-    const std::int32_t startOffset = StartOffsetFor(startNumber);
-    WriteCipherHeader(output.Sink(), startOffset);
-    WithProgress(options, "encrypting", input, [&](ProgressSink& progress) {
-        OverFile(input.Name(),
-                 [&] { EncodeBytes(*key, input.Bytes(), startOffset, output.Sink(), progress); });
-    });
-    output.Commit();
+    RunCipher(options, "encrypting",
+              [&](const KeyBuffer& key, std::span<const std::uint8_t> input, OutputSink& output,
+                  ProgressSink& progress) {
+                  const std::int32_t startNumber = options.startNumber
+                                                       ? *options.startNumber
+                                                       : ProgramRandomSource().NewStartNumber();
+                  const std::int32_t startOffset = StartOffsetFor(startNumber);
+                  WriteCipherHeader(output, startOffset);
+                  EncodeBytes(key, input, startOffset, output, progress);
+              });
 }
 
 void RunDecrypt(const Options& options) {
-    InputData input(options.input);
-    const std::unique_ptr<KeyBuffer> key = LoadKey(options.keyFile);
-    const std::vector<ProtectedFile> protectedFiles = FilesToProtect(input, options.keyFile);
-    OutputFile output(options.output, options.force, protectedFiles);
-    input.Load();
-
-    WithProgress(options, "decrypting", input, [&](ProgressSink& progress) {
-        OverFile(input.Name(),
-                 [&] { DecodeCipherText(*key, input.Bytes(), output.Sink(), progress); });
-    });
-    output.Commit();
+    RunCipher(options, "decrypting",
+              [](const KeyBuffer& key, std::span<const std::uint8_t> input, OutputSink& output,
+                 ProgressSink& progress) { DecodeCipherText(key, input, output, progress); });
 }

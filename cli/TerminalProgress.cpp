@@ -1,5 +1,7 @@
 #include "cli/TerminalProgress.h"
+#include "names/Utf8Cut.h"
 #include "system/File.h"
+#include "system/Paths.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -42,12 +44,8 @@ bool ShouldShowProgress(bool quiet) {
 }
 
 std::string ShortFileName(const std::string& path, std::size_t limit) {
-    std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = zsys::LastComponent(path);
     if (name.size() <= limit)
         return name;
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut; // do not end inside a multi-byte character
-    return name.substr(0, cut) + "...";
+    return std::string(CutUtf8(name, limit)) + "...";
 }

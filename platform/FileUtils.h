@@ -10,16 +10,18 @@ QByteArray FileSystemPath(const QString& path);
 // True for an existing entry that is not a directory.
 bool FileExists(const QString& path);
 
-inline constexpr int fmOpenRead = 0x0;
-inline constexpr int fmOpenWrite = 0x1;
-inline constexpr int fmOpenReadWrite = 0x2;
-// Sharing modes, kept as advisory locks between our openers and never waited for.
-// Without one a file is opened as with fmShareExclusive: held alone, the way a
-// writer holds it. fmShareDenyWrite lets other readers in and keeps writers out (a
-// shared lock); fmShareDenyNone takes no lock.
-inline constexpr int fmShareExclusive = 0x10;
-inline constexpr int fmShareDenyWrite = 0x20;
-inline constexpr int fmShareDenyNone = 0x40;
+// An access mode or'ed with a sharing mode. Sharing is kept as advisory locks between
+// our openers and never waited for. Without a sharing mode a file is opened as with
+// fmShareExclusive: held alone, the way a writer holds it. fmShareDenyWrite lets
+// other readers in and keeps writers out (a shared lock); fmShareDenyNone takes no lock.
+enum : int {
+    fmOpenRead = 0x0,
+    fmOpenWrite = 0x1,
+    fmOpenReadWrite = 0x2,
+    fmShareExclusive = 0x10,
+    fmShareDenyWrite = 0x20,
+    fmShareDenyNone = 0x40,
+};
 inline constexpr int INVALID_FILE_HANDLE = -1;
 
 // Opens an existing file with the access and sharing mode in `mode`. Fails (-1) when
