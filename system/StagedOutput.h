@@ -47,7 +47,7 @@ private:
     std::uint64_t oldOwner_ = 0;
     std::uint64_t oldGroup_ = 0;
     std::string folder_;
-    std::string base_;          // the start of a temporary name: folder, "/.", name, "."
+    std::string base_; // the start of a temporary name: folder, "/.", name, "."
     bool unnamed_ = false;
     std::string temporaryPath_; // a name of the new file that must go if we fail
     File file_;

@@ -11,15 +11,15 @@ enum class ErrorKind {
     NotFound,
     AlreadyExists,
     AccessDenied,
-    InUse,         // another operation holds the file
+    InUse, // another operation holds the file
     IsDirectory,
-    IsDevice,      // a character or block device where a file belongs
-    NotRegular,    // some other non-regular file where a regular one belongs
-    NoWriter,      // a named pipe that no program writes to
-    Shrunk,        // the file became shorter while it was read
+    IsDevice,   // a character or block device where a file belongs
+    NotRegular, // some other non-regular file where a regular one belongs
+    NoWriter,   // a named pipe that no program writes to
+    Shrunk,     // the file became shorter while it was read
     NoSpace,
-    FileTooLarge,  // beyond the file-size limit or the file system's largest file
-    StreamClosed,  // a standard stream that was closed when the program started
+    FileTooLarge, // beyond the file-size limit or the file system's largest file
+    StreamClosed, // a standard stream that was closed when the program started
     OutOfMemory,
     Other,
 };

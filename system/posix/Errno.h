@@ -11,6 +11,6 @@ ErrorKind KindOf(int error);
 FileKind KindOfMode(unsigned mode);
 // The error of a failed call: its kind from the number, strerror as the reason.
 [[noreturn]] void Raise(int error, const std::string& file,
-                       std::optional<std::uint64_t> position = std::nullopt);
+                        std::optional<std::uint64_t> position = std::nullopt);
 
 } // namespace zsys::posix
