@@ -14,6 +14,11 @@ constexpr int Failed = 1;
 constexpr int UsageFailed = 2;
 
 int Print(std::FILE* stream, std::string_view text) {
+    // Our placeholder for a closed standard output would swallow the text silently.
+    if (stream == stdout && zsys::StandardOutputWasClosed()) {
+        zsys::WriteToStandardError("zandrel-cli: standard output: is closed\n");
+        return Failed;
+    }
     std::fwrite(text.data(), 1, text.size(), stream);
     return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : Failed;
 }

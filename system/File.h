@@ -101,6 +101,8 @@ private:
 // that StandardInput and StandardOutput can say so. Call first thing in main.
 void ReserveStandardStreams();
 
+// Whether standard output was closed when the program started.
+bool StandardOutputWasClosed();
 // Whether the standard error stream is a terminal.
 bool StandardErrorIsTerminal();
 // Writes to standard error, ignoring failures: for progress lines and messages.

@@ -264,6 +264,10 @@ void ReserveStandardStreams() {
     }
 }
 
+bool StandardOutputWasClosed() {
+    return (closedAtStart & 2) != 0;
+}
+
 bool StandardErrorIsTerminal() {
     return !(closedAtStart & 4) && ::isatty(STDERR_FILENO) == 1;
 }

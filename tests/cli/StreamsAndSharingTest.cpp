@@ -82,4 +82,10 @@ TEST_F(CliTest, AClosedStandardOutputIsReportedAsClosed) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "zandrel-cli: standard output: is closed\n");
     EXPECT_EQ(Read("in"), Bytes({80, 30, 40}));
+
+    CliRun help({"--help"});
+    help.standardOutputClosed = true;
+    const CliResult helped = Run(help);
+    EXPECT_EQ(helped.exitCode, 1);
+    EXPECT_EQ(helped.err, "zandrel-cli: standard output: is closed\n");
 }
