@@ -78,7 +78,8 @@ public:
     // nothing when a writer has it open but has not written yet.
     std::optional<std::size_t> ReadNow(void* buffer, std::size_t count);
     void SetBlocking();
-    // All `count` bytes or SystemError, whose position is where the failed write began.
+    // All `count` bytes or SystemError, whose position is how many bytes this File
+    // had written before the failure.
     void Write(const void* buffer, std::size_t count);
 
     void Truncate(std::uint64_t size);
