@@ -181,10 +181,12 @@ TEST_F(FileUtilsTest, FailuresAreReported) {
 
 TEST_F(FileUtilsTest, AWriteThatCannotFinishFailsWhole) {
     // A file-size limit stands in for a full disk: the first write is cut short,
-    // the next one fails, and the caller must see a failure, not a short count.
+    // the next one fails, and the caller must see a failure, not a short count. The
+    // limit's signal is at its default, as the window is started: the write must
+    // fail rather than end the window.
     const QString path = Path("limited.txt");
     const int code = InChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{10, 10};
         setrlimit(RLIMIT_FSIZE, &limit);
         const int handle = FileCreate(path);
