@@ -1,6 +1,6 @@
 #include "BackupMove.h"
 
-#include "platform/BackupName.h"
+#include "names/BackupName.h"
 #include "platform/FileUtils.h"
 
 #include <QFile>
@@ -8,8 +8,8 @@
 bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep) {
     if (!FileExists(path))
         return true;
-    const QString backup =
-        QFile::decodeName(QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString())));
+    const QString backup = QFile::decodeName(
+        QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString())));
 
     if (SameFile(backup, path))
         return false;

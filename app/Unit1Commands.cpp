@@ -9,8 +9,8 @@
 #include "WindowProgressSink.h"
 
 #include "engine/Cipher.h"
-#include "engine/KeyFile.h"
 #include "engine/Limits.h"
+#include "keyfile/KeyFileStore.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
@@ -57,8 +57,7 @@ std::optional<QString> FailedCheck(const TVuvirOvuzM& window) {
     // By text and by identity: a path spelt differently (another case on a folding
     // file system, "./", a link) would otherwise move the input or the key away
     // before it is read.
-    if (outputPath == inputPath || SameFile(outputPath, inputPath) ||
-        SameFile(outputPath, keyPath))
+    if (outputPath == inputPath || SameFile(outputPath, inputPath) || SameFile(outputPath, keyPath))
         return QStringLiteral("输出文件不能与输入文件相同！");
     return std::nullopt;
 }
@@ -146,9 +145,13 @@ void TVuvirOvuzM::Button1Click(TObject*) {
     }
 }
 
-void TVuvirOvuzM::Button2Click(TObject*) { RunCipherCommand(*this, CipherCommand::Encrypt); }
+void TVuvirOvuzM::Button2Click(TObject*) {
+    RunCipherCommand(*this, CipherCommand::Encrypt);
+}
 
-void TVuvirOvuzM::Button3Click(TObject*) { RunCipherCommand(*this, CipherCommand::Decrypt); }
+void TVuvirOvuzM::Button3Click(TObject*) {
+    RunCipherCommand(*this, CipherCommand::Decrypt);
+}
 
 void TVuvirOvuzM::closeEvent(QCloseEvent* event) {
     if (IsOperationRunning()) {

@@ -8,7 +8,7 @@ namespace {
 class OpenFile {
 public:
     explicit OpenFile(const QString& path)
-        : handle_(FileOpen(path, fmOpenRead | fmShareExclusive)) {}
+        : handle_(FileOpen(path, fmOpenRead | fmShareDenyWrite)) {}
     ~OpenFile() {
         if (handle_ != INVALID_FILE_HANDLE)
             FileClose(handle_);
@@ -39,8 +39,8 @@ WholeFile WholeFile::Read(const QString& path) {
 
     WholeFile whole;
     whole.size_ = static_cast<std::size_t>(size);
-    whole.data_ = AllocateLargeBuffer(whole.size_);
-    if (FileRead(file.Handle(), whole.data_.get(), size) != size)
+    whole.data_ = zsys::LargeBuffer(whole.size_);
+    if (FileRead(file.Handle(), whole.data_.Data(), size) != size)
         throw CommandError("cannot read the whole input file");
     if (!file.Close())
         throw CommandError("cannot close the input file");

@@ -1,10 +1,9 @@
 #pragma once
-#include "platform/LargeBuffer.h"
+#include "system/LargeBuffer.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 // A whole file read into one buffer of its size, 64-bit sizes included. The copy
@@ -12,14 +11,14 @@
 // change or truncate it without touching what is being encrypted or decrypted.
 class WholeFile {
 public:
-    // Opens the file without sharing, reads it to its end and closes it. Raises
-    // CommandError when it cannot be opened, sized or read, or when it shrinks while
-    // it is read; std::bad_alloc when the buffer cannot be had.
+    // Opens the file denying writers (other readers are welcome), reads it to its end
+    // and closes it. Raises CommandError when it cannot be opened, sized or read, or
+    // when it shrinks while it is read; std::bad_alloc when the buffer cannot be had.
     static WholeFile Read(const QString& path);
 
-    std::span<const std::uint8_t> Bytes() const { return {data_.get(), size_}; }
+    std::span<const std::uint8_t> Bytes() const { return {data_.Data(), size_}; }
 
 private:
-    LargeBuffer data_;
+    zsys::LargeBuffer data_;
     std::size_t size_ = 0;
 };

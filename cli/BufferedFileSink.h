@@ -1,16 +1,15 @@
 #pragma once
-#include "BufferedSink.h"
-#include <string>
+#include "engine/BufferedSink.h"
+#include "system/File.h"
 
-// The engine's output sink for a file descriptor, buffered. Raises CliError naming
-// `name` when a write fails.
+// The engine's output sink for an open file, buffered. A failed write raises the
+// file's SystemError.
 class BufferedFileSink : public BufferedSink {
 public:
-    BufferedFileSink(int fd, std::string name);
+    explicit BufferedFileSink(zsys::File& file) : file_(file) {}
 
 private:
-    void WriteOut(const void* bytes, std::size_t count) override;
+    void WriteOut(const void* bytes, std::size_t count) override { file_.Write(bytes, count); }
 
-    int fd_;
-    std::string name_;
+    zsys::File& file_;
 };

@@ -1,9 +1,27 @@
-#include "CliError.h"
-#include <cstring>
+#include "cli/CliError.h"
+#include "engine/EngineError.h"
+#include "system/SystemError.h"
+#include <exception>
+#include <new>
 
-CliError SystemError(const std::string& file, int errorNumber) {
-    return CliError(file, std::strerror(errorNumber));
+namespace {
+
+std::string ReasonFor(const zsys::SystemError& error) {
+    switch (error.Kind()) {
+    case zsys::ErrorKind::AlreadyExists:
+        return "already exists (use --force to replace it)";
+    case zsys::ErrorKind::IsDevice:
+        return "is a device, not a file (give a file, a pipe, or - for standard input)";
+    case zsys::ErrorKind::NoWriter:
+        return "is a named pipe that no program writes to (start the writer first)";
+    case zsys::ErrorKind::OutOfMemory:
+        return "too large to hold in memory";
+    default:
+        return error.Reason();
+    }
 }
+
+} // namespace
 
 std::string InputName(const std::string& path) {
     return path == "-" ? "standard input" : path;
@@ -11,4 +29,22 @@ std::string InputName(const std::string& path) {
 
 std::string OutputName(const std::string& path) {
     return path == "-" ? "standard output" : path;
+}
+
+std::string FailureLine() {
+    try {
+        throw;
+    } catch (const CliError& error) {
+        return error.what();
+    } catch (const zsys::SystemError& error) {
+        return error.File() + ": " + ReasonFor(error);
+    } catch (const EngineError& error) {
+        return error.File().empty() ? error.Message() : error.File() + ": " + error.Message();
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown failure";
+    }
 }

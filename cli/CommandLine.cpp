@@ -1,18 +1,18 @@
-#include "CommandLine.h"
-#include "Limits.h"
-#include "StrToInt.h"
+#include "cli/CommandLine.h"
+#include "engine/Limits.h"
+#include "engine/StrToInt.h"
 #include <vector>
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view UsageSynopsis =
     "Usage:\n"
     "  zandrel-cli keygen [--force] KEYFILE\n"
     "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--force] [--quiet] INPUT OUTPUT\n"
     "  zandrel-cli decrypt -k|--key KEYFILE [--force] [--quiet] INPUT OUTPUT\n"
     "  zandrel-cli --help | --version\n";
 
-constexpr std::string_view kHelp =
+constexpr std::string_view HelpDetails =
     "\n"
     "Turns any file into a text of decimal numbers and back, with a key file of\n"
     "random bytes.\n"
@@ -46,7 +46,7 @@ struct OptionRule {
     bool keygen, encrypt, decrypt;
 };
 
-constexpr OptionRule kOptions[] = {
+constexpr OptionRule OptionRules[] = {
     {"key", 'k', true, false, true, true},
     {"start", 's', true, false, true, false},
     {"force", 0, false, true, true, true},
@@ -69,10 +69,9 @@ bool AllowedFor(const OptionRule& rule, Command command) {
 const OptionRule* FindOption(std::string_view arg, Command command, std::string_view& inlineValue,
                              bool& hasInlineValue) {
     hasInlineValue = false;
-    for (const OptionRule& rule : kOptions) {
-        if (!AllowedFor(rule, command)) {
+    for (const OptionRule& rule : OptionRules) {
+        if (!AllowedFor(rule, command))
             continue;
-        }
         if (arg.starts_with("--")) {
             std::string_view name = arg.substr(2);
             std::size_t equals = name.find('=');
@@ -86,9 +85,8 @@ const OptionRule* FindOption(std::string_view arg, Command command, std::string_
                 return &rule;
             }
         } else if (rule.shortName != 0 && arg.size() >= 2 && arg[1] == rule.shortName) {
-            if (arg.size() == 2) {
+            if (arg.size() == 2)
                 return &rule;
-            }
             if (rule.takesValue) { // -kFILE
                 inlineValue = arg.substr(2);
                 hasInlineValue = true;
@@ -101,9 +99,8 @@ const OptionRule* FindOption(std::string_view arg, Command command, std::string_
 
 std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text) {
     std::optional<std::int32_t> value = TryStrToInt(text);
-    if (!value) {
+    if (!value)
         return UsageError{"--start: " + InvalidIntegerMessage(text)};
-    }
     if (*value > StartNumberLimit) {
         return UsageError{"--start: " + std::to_string(*value) +
                           " is above the largest start number, " +
@@ -115,23 +112,21 @@ std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text)
 } // namespace
 
 std::string_view UsageText() {
-    return kUsage;
+    return UsageSynopsis;
 }
 
 std::string_view HelpText() {
-    static const std::string text = std::string(kUsage) + std::string(kHelp);
+    static const std::string text = std::string(UsageSynopsis) + std::string(HelpDetails);
     return text;
 }
 
 std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> args) {
     Options options;
-    if (args.empty()) {
+    if (args.empty())
         return UsageError{"no command given"};
-    }
     for (const std::string& arg : args) {
-        if (arg == "--") {
+        if (arg == "--")
             break;
-        }
         if (arg == "--help" || arg == "-h") {
             options.command = Command::Help;
             return options;
@@ -140,23 +135,21 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
 
     const std::string& first = args.front();
     if (first == "--version") {
-        if (args.size() > 1) {
+        if (args.size() > 1)
             return UsageError{"--version takes no arguments"};
-        }
         options.command = Command::Version;
         return options;
     }
-    if (first == "keygen") {
+    if (first == "keygen")
         options.command = Command::Keygen;
-    } else if (first == "encrypt") {
+    else if (first == "encrypt")
         options.command = Command::Encrypt;
-    } else if (first == "decrypt") {
+    else if (first == "decrypt")
         options.command = Command::Decrypt;
-    } else if (first.starts_with("-")) {
+    else if (first.starts_with("-"))
         return UsageError{"a command must come first, not the option '" + first + "'"};
-    } else {
+    else
         return UsageError{"unknown command '" + first + "'"};
-    }
 
     std::vector<std::string> positional;
     bool haveKey = false;
@@ -174,33 +167,28 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
         std::string_view inlineValue;
         bool hasInlineValue = false;
         const OptionRule* rule = FindOption(arg, options.command, inlineValue, hasInlineValue);
-        if (rule == nullptr) {
+        if (rule == nullptr)
             return UsageError{"unknown option '" + arg + "' for " + first};
-        }
         std::string value;
         if (rule->takesValue) {
-            if (hasInlineValue) {
+            if (hasInlineValue)
                 value = std::string(inlineValue);
-            } else if (i + 1 < args.size()) {
+            else if (i + 1 < args.size())
                 value = args[++i];
-            } else {
+            else
                 return UsageError{"option '" + arg + "' needs a value"};
-            }
         }
         if (rule->longName == "key") {
-            if (haveKey) {
+            if (haveKey)
                 return UsageError{"--key given twice"};
-            }
             haveKey = true;
             options.keyFile = value;
         } else if (rule->longName == "start") {
-            if (options.startNumber) {
+            if (options.startNumber)
                 return UsageError{"--start given twice"};
-            }
             auto parsed = ParseStartNumber(value);
-            if (auto* error = std::get_if<UsageError>(&parsed)) {
+            if (auto* error = std::get_if<UsageError>(&parsed))
                 return *error;
-            }
             options.startNumber = std::get<std::int32_t>(parsed);
         } else if (rule->longName == "force") {
             options.force = true;
@@ -216,9 +204,8 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
         }
         options.keyFile = positional[0];
     } else {
-        if (!haveKey) {
+        if (!haveKey)
             return UsageError{first + " needs --key KEYFILE"};
-        }
         if (positional.size() != 2) {
             return UsageError{first + " needs INPUT and OUTPUT" +
                               (positional.size() > 2 ? ", and nothing more" : "")};
@@ -226,17 +213,13 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
         options.input = positional[0];
         options.output = positional[1];
     }
-    if (options.keyFile.empty()) {
+    if (options.keyFile.empty())
         return UsageError{"the key file name is empty"};
-    }
-    if (options.keyFile == "-") {
+    if (options.keyFile == "-")
         return UsageError{"the key file must be a named file, not -"};
-    }
-    if (options.input.empty() && options.command != Command::Keygen) {
+    if (options.input.empty() && options.command != Command::Keygen)
         return UsageError{"the INPUT name is empty"};
-    }
-    if (options.output.empty() && options.command != Command::Keygen) {
+    if (options.output.empty() && options.command != Command::Keygen)
         return UsageError{"the OUTPUT name is empty"};
-    }
     return options;
 }

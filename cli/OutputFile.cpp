@@ -1,19 +1,14 @@
-#include "OutputFile.h"
-#include "CliError.h"
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "cli/OutputFile.h"
+#include "cli/CliError.h"
+#include "system/Paths.h"
 
 namespace {
 
-void RefuseProtected(const std::string& name, const struct stat& status,
+void RefuseProtected(const std::string& name, const zsys::FileIdentity& identity,
                      std::span<const ProtectedFile> protectedFiles) {
-    for (const ProtectedFile& file : protectedFiles) {
-        if (file.identity == FileIdentity::Of(status)) {
+    for (const ProtectedFile& file : protectedFiles)
+        if (file.identity == identity)
             throw CliError(name, "is " + std::string(file.role) + "; choose another output");
-        }
-    }
 }
 
 } // namespace
@@ -21,47 +16,42 @@ void RefuseProtected(const std::string& name, const struct stat& status,
 OutputFile::OutputFile(const std::string& path, bool mayReplace,
                        std::span<const ProtectedFile> protectedFiles)
     : name_(OutputName(path)) {
-    struct stat status;
     if (path == "-") {
-        if (::fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
-            RefuseProtected(name_, status, protectedFiles);
-        }
-        sink_.emplace(STDOUT_FILENO, name_);
+        stream_ = zsys::File::StandardOutput(name_);
+        if (stream_.Kind() == zsys::FileKind::Regular)
+            RefuseProtected(name_, stream_.Identity(), protectedFiles);
+        sink_.emplace(stream_);
         return;
     }
-    if (::stat(path.c_str(), &status) == 0) {
-        RefuseProtected(name_, status, protectedFiles);
-        if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
+    if (const std::optional<zsys::EntryStatus> status = zsys::StatusOf(path)) {
+        RefuseProtected(name_, status->identity, protectedFiles);
+        if (status->kind != zsys::FileKind::Directory && status->kind != zsys::FileKind::Regular) {
             // A device or a named pipe cannot be replaced, only written to.
-            directFd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (directFd_ < 0) {
-                throw SystemError(name_, errno);
-            }
-            sink_.emplace(directFd_, name_);
+            stream_ = zsys::File::Open(path, zsys::Access::Write, zsys::Lock::None);
+            sink_.emplace(stream_);
             return;
         }
     }
     staged_.emplace(path, name_, mayReplace, std::nullopt);
-    sink_.emplace(staged_->Fd(), name_);
+    sink_.emplace(staged_->Output());
 }
 
 OutputFile::~OutputFile() {
-    if (directFd_ >= 0) {
-        ::close(directFd_);
+    if (committed_ || staged_)
+        return;
+    try {
+        sink_->Flush(); // as much as still reaches the stream
+    } catch (...) {
     }
 }
 
 void OutputFile::Commit() {
+    committed_ = true;
     sink_->Flush();
-    if (staged_) {
+    if (staged_)
         // Replacing a file: make sure the new content is on disk before the old
         // one is gone.
         staged_->Commit(staged_->ReplacesExistingFile());
-    } else if (directFd_ >= 0) {
-        int fd = directFd_;
-        directFd_ = -1;
-        if (::close(fd) != 0) {
-            throw SystemError(name_, errno);
-        }
-    }
+    else
+        stream_.Close();
 }

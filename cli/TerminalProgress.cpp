@@ -1,16 +1,16 @@
-#include "TerminalProgress.h"
+#include "cli/TerminalProgress.h"
+#include "names/Utf8Cut.h"
+#include "system/File.h"
+#include "system/Paths.h"
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
-TerminalProgress::TerminalProgress(int fd, std::string label, std::uint64_t inputBytes)
-    : fd_(fd), label_(std::move(label)), inputBytes_(inputBytes), start_(Clock::now()) {}
+TerminalProgress::TerminalProgress(std::string label, std::uint64_t inputBytes)
+    : label_(std::move(label)), inputBytes_(inputBytes), start_(Clock::now()) {}
 
 TerminalProgress::~TerminalProgress() {
-    if (drawn_) {
-        static constexpr char kWipe[] = "\r\033[K";
-        [[maybe_unused]] ssize_t ignored = ::write(fd_, kWipe, sizeof kWipe - 1);
-    }
+    if (drawn_)
+        zsys::WriteToStandardError("\r\033[K");
 }
 
 void TerminalProgress::ShowPercent(int percent) {
@@ -19,43 +19,33 @@ void TerminalProgress::ShowPercent(int percent) {
 
 void TerminalProgress::PumpEvents() {
     Clock::time_point now = Clock::now();
-    if (!drawn_ || now - lastDraw_ >= kRedrawInterval) {
+    if (!drawn_ || now - lastDraw_ >= RedrawInterval)
         Draw(now);
-    }
 }
 
 void TerminalProgress::Draw(Clock::time_point now) {
     double seconds = std::chrono::duration<double>(now - start_).count();
     double doneBytes = static_cast<double>(inputBytes_) * percent_ / 100.0;
     char speed[32] = "";
-    if (seconds > 0.05 && doneBytes > 0) {
+    if (seconds > 0.05 && doneBytes > 0)
         std::snprintf(speed, sizeof speed, "  %.1f MiB/s", doneBytes / seconds / (1 << 20));
-    }
     char line[160];
     int length =
         std::snprintf(line, sizeof line, "\r%s %3d%%%s\033[K", label_.c_str(), percent_, speed);
-    if (length > 0) {
-        std::size_t count =
-            std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
-        [[maybe_unused]] ssize_t ignored = ::write(fd_, line, count);
-    }
+    if (length > 0)
+        zsys::WriteToStandardError(std::string(
+            line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1)));
     drawn_ = true;
     lastDraw_ = now;
 }
 
 bool ShouldShowProgress(bool quiet) {
-    return !quiet && ::isatty(STDERR_FILENO) == 1;
+    return !quiet && zsys::StandardErrorIsTerminal();
 }
 
 std::string ShortFileName(const std::string& path, std::size_t limit) {
-    std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() <= limit) {
+    const std::string name = zsys::LastComponent(path);
+    if (name.size() <= limit)
         return name;
-    }
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-        --cut; // do not end inside a multi-byte character
-    }
-    return name.substr(0, cut) + "...";
+    return std::string(CutUtf8(name, limit)) + "...";
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "Sinks.h"
+#include "engine/Sinks.h"
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -9,9 +9,9 @@
 // speed is that of the input: the share done times the input size, per second.
 class TerminalProgress : public ProgressSink {
 public:
-    static constexpr std::chrono::milliseconds kRedrawInterval{250};
+    static constexpr std::chrono::milliseconds RedrawInterval{250};
 
-    TerminalProgress(int fd, std::string label, std::uint64_t inputBytes);
+    TerminalProgress(std::string label, std::uint64_t inputBytes);
     ~TerminalProgress() override;
 
     void ShowPercent(int percent) override;
@@ -21,7 +21,6 @@ private:
     using Clock = std::chrono::steady_clock;
     void Draw(Clock::time_point now);
 
-    int fd_;
     std::string label_;
     std::uint64_t inputBytes_;
     int percent_ = 0;

@@ -1,21 +1,26 @@
 // zandrel-cli: the cipher engine for scripts and batch jobs.
-#include "CliError.h"
-#include "CommandLine.h"
-#include "Commands.h"
-#include "TemporaryFileCleanup.h"
+#include "cli/CliError.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "system/File.h"
+#include "system/Signals.h"
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
+constexpr int Failed = 1;
+constexpr int UsageFailed = 2;
 
 int Print(std::FILE* stream, std::string_view text) {
+    // Our placeholder for a closed standard output would swallow the text silently.
+    if (stream == stdout && zsys::StandardOutputWasClosed()) {
+        zsys::WriteToStandardError("zandrel-cli: standard output: is closed\n");
+        return Failed;
+    }
     std::fwrite(text.data(), 1, text.size(), stream);
-    return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : kFailed;
+    return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : Failed;
 }
 
 int Run(const Options& options) {
@@ -34,27 +39,28 @@ int Run(const Options& options) {
         RunDecrypt(options);
         return 0;
     }
-    return kFailed;
+    return Failed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a closed standard stream must not lend its number to a file.
+    zsys::ReserveStandardStreams();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseCommandLine(args);
     if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr, "zandrel-cli: %s\n", usage->message.c_str());
         Print(stderr, UsageText());
-        return kUsageError;
+        return UsageFailed;
     }
 
-    InstallTemporaryFileCleanup();
+    zsys::InstallCleanupSignals();
+    // The one place where a failure becomes its line.
     try {
         return Run(std::get<Options>(parsed));
-    } catch (const CliError& error) {
-        std::fprintf(stderr, "zandrel-cli: %s\n", error.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "zandrel-cli: out of memory\n");
+    } catch (...) {
+        zsys::WriteToStandardError("zandrel-cli: " + FailureLine() + "\n");
     }
-    return kFailed;
+    return Failed;
 }

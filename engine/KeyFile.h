@@ -1,8 +1,11 @@
 #pragma once
 #include "Limits.h"
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <functional>
+#include <span>
+#include <vector>
 
 // A key in memory: KeySize bytes of capacity, the first KeyLength of them are key.
 // 231 KB: callers keep it on the heap (std::make_unique<KeyBuffer>()).
@@ -11,17 +14,23 @@ struct KeyBuffer {
     std::int32_t KeyLength = 0;
 };
 
-// Fills a full-size key from the system's cryptographic generator.
-void GenerateKey(KeyBuffer& key);
+// Fills `count` bytes at `data` with random bytes, or raises.
+using RandomFill = std::function<void(std::uint8_t* data, std::size_t count)>;
 
-// Key file: a little-endian signed 32-bit length, then that many key bytes.
-// `path` is the file system's own byte string.
-// SaveKeyFile creates the file with mode 0600 (or takes an existing one under an
-// exclusive lock, truncates it and sets 0600), checks every write and the close,
-// and fsyncs before returning.
-void SaveKeyFile(const std::string& path, const KeyBuffer& key);
+// A full-size key of bytes from `fill` (the caller's cryptographic generator).
+void GenerateKey(KeyBuffer& key, const RandomFill& fill);
 
-// Fails with EngineError for a file that cannot be opened (or is locked by a running
-// operation), one shorter than 4 bytes, a length below 0 or above KeySize, and a file
-// holding fewer key bytes than its length says. Bytes after the key are never read.
-void LoadKeyFile(const std::string& path, KeyBuffer& key);
+// The key file format: a little-endian signed 32-bit length, then that many key
+// bytes; whatever follows is not part of the key. Reading and writing files is the
+// key-file module's (keyfile/KeyFileStore.h); the engine only turns bytes into a key
+// and back. Every refusal is an EngineError of kind KeyFormat (KeyLength for a length
+// outside 0 ... KeySize), without a file name.
+inline constexpr std::size_t KeyLengthFieldBytes = 4;
+
+// The length a key file announces, from its first bytes (all of them, up to 4).
+std::int32_t ParseKeyLength(std::span<const std::uint8_t> field);
+// `key` gets the key of a whole key file's bytes; it is left empty (length 0) when
+// the bytes hold none.
+void ParseKey(std::span<const std::uint8_t> bytes, KeyBuffer& key);
+// The bytes of the key file that holds `key`.
+std::vector<std::uint8_t> SerializeKey(const KeyBuffer& key);

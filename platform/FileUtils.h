@@ -3,20 +3,29 @@
 #include <QString>
 #include <cstdint>
 
-// File utilities with the class library's semantics on POSIX. Paths are the
-// file system's own byte strings: QFile::encodeName of the field's text.
+// File utilities with the class library's semantics, on the system layer. Paths are
+// the file system's own byte strings: QFile::encodeName of the field's text.
 QByteArray FileSystemPath(const QString& path);
 
 // True for an existing entry that is not a directory.
 bool FileExists(const QString& path);
 
-inline constexpr int fmOpenRead = 0x0;
-inline constexpr int fmOpenReadWrite = 0x2;
-inline constexpr int fmShareExclusive = 0x10;
+// An access mode or'ed with a sharing mode. Sharing is kept as advisory locks between
+// our openers and never waited for. Without a sharing mode a file is opened as with
+// fmShareExclusive: held alone, the way a writer holds it. fmShareDenyWrite lets
+// other readers in and keeps writers out (a shared lock); fmShareDenyNone takes no lock.
+enum : int {
+    fmOpenRead = 0x0,
+    fmOpenWrite = 0x1,
+    fmOpenReadWrite = 0x2,
+    fmShareExclusive = 0x10,
+    fmShareDenyWrite = 0x20,
+    fmShareDenyNone = 0x40,
+};
 inline constexpr int INVALID_FILE_HANDLE = -1;
 
-// Open "without sharing": an exclusive advisory lock (flock), so a second opener
-// in this or another instance fails as a sharing violation would. -1 on failure.
+// Opens an existing file with the access and sharing mode in `mode`. Fails (-1) when
+// another opener's lock conflicts, for a directory, and for a missing file.
 int FileOpen(const QString& path, int mode);
 // Creates or empties the file, read and write access, not shared. -1 on failure.
 // Refuses (without emptying anything) a file another opener holds.
@@ -31,10 +40,10 @@ std::int64_t FileRead(int handle, void* buffer, std::int64_t count);
 std::int64_t FileWrite(int handle, const void* buffer, std::int64_t count); // all or -1
 bool FileClose(int handle); // false when the close reports an error
 
-// Both fail (false) when the file is held open without sharing by a running
-// operation. RenameFile never replaces an existing target. DeleteFile also fails
-// for a directory and for a read-only file (no write permission bit at all), as
-// the class library's does; a symbolic link is removed itself.
+// Both fail (false) when the file is held open by a running operation. RenameFile
+// never replaces an existing target. DeleteFile also fails for a directory and for a
+// read-only file (no write permission bit at all), as the class library's does; a
+// symbolic link is removed itself.
 bool RenameFile(const QString& from, const QString& to);
 bool DeleteFile(const QString& path);
 

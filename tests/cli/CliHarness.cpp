@@ -19,9 +19,8 @@ namespace {
 
 std::string MakeFolder(const char* pattern) {
     std::string path = (std::filesystem::temp_directory_path() / pattern).string();
-    if (::mkdtemp(path.data()) == nullptr) {
+    if (::mkdtemp(path.data()) == nullptr)
         ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    }
     return path;
 }
 
@@ -36,12 +35,10 @@ void WriteAllTo(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
+        if (n < 0 && errno == EINTR)
             continue;
-        }
-        if (n <= 0) {
+        if (n <= 0)
             return; // the tool stopped reading; its exit status tells the rest
-        }
         done += static_cast<std::size_t>(n);
     }
 }
@@ -67,9 +64,8 @@ CliResult CliTest::Run(const CliRun& run) {
     std::vector<std::string> argv_strings{ZANDREL_CLI_PATH};
     argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
-    for (std::string& arg : argv_strings) {
+    for (std::string& arg : argv_strings)
         argv.push_back(arg.data());
-    }
     argv.push_back(nullptr);
 
     std::string outPath =
@@ -88,7 +84,10 @@ CliResult CliTest::Run(const CliRun& run) {
     }
     int outFlags =
         run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
+    if (run.standardOutputClosed)
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
 
     int master = -1;
     if (run.standardErrorOnTerminal) {
@@ -111,32 +110,27 @@ CliResult CliTest::Run(const CliRun& run) {
         ::close(inPipe[0]);
         WriteAllTo(inPipe[1], *run.standardInput);
     }
-    if (run.whileRunning) {
+    if (run.whileRunning)
         run.whileRunning(pid);
-    }
-    if (run.standardInput) {
+    if (run.standardInput)
         ::close(inPipe[1]);
-    }
 
     CliResult result;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) {
+    if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
+    else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    }
-    if (run.standardOutputFile.empty()) {
+    if (run.standardOutputFile.empty() && !run.standardOutputClosed)
         result.out = Slurp(outPath);
-    }
     if (master >= 0) {
         // The tool has exited and closed the terminal; what it wrote is still
         // waiting on the master side, and reading past it reports EIO.
         char buffer[4096];
-        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
             result.err.append(buffer, static_cast<std::size_t>(n));
-        }
         ::close(master);
     } else {
         result.err = Slurp(errPath);
@@ -165,25 +159,22 @@ bool CliTest::IsWritingIntoFolder(pid_t pid) const {
     for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
         std::error_code linkError;
         const std::string target = std::filesystem::read_symlink(entry.path(), linkError);
-        if (linkError || !target.starts_with(work_ + "/")) {
+        if (linkError || !target.starts_with(work_ + "/"))
             continue;
-        }
         // The descriptor's open flags, in octal; the input is open for reading only.
         const std::string info = Slurp(process + "/fdinfo/" + entry.path().filename().string());
         const std::size_t at = info.find("flags:");
         if (at != std::string::npos &&
-            (std::strtoul(info.c_str() + at + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY) {
+            (std::strtoul(info.c_str() + at + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY)
             return true;
-        }
     }
     return false;
 }
 
 std::vector<std::string> CliTest::Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(work_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(work_))
         names.push_back(entry.path().filename().string());
-    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -198,9 +189,8 @@ void CliTest::WriteKeyFile(const std::string& name, std::int32_t length,
                            const std::string& keyBytes) {
     std::string file(4, '\0');
     auto value = static_cast<std::uint32_t>(length);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         file[i] = static_cast<char>(value >> (8 * i));
-    }
     Write(name, file + keyBytes);
 }
 
@@ -210,18 +200,16 @@ void CliTest::WriteKey(const std::string& name, const std::string& keyBytes) {
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
-    for (int value : values) {
+    for (int value : values)
         bytes.push_back(static_cast<char>(value));
-    }
     return bytes;
 }
 
 std::string RandomBytes(std::size_t count, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(count, '\0');
-    for (char& byte : bytes) {
+    for (char& byte : bytes)
         byte = static_cast<char>(generator());
-    }
     return bytes;
 }
 

@@ -21,6 +21,7 @@ struct CliRun {
     std::vector<std::string> args;
     std::optional<std::string> standardInput; // through a pipe; /dev/null when unset
     std::string standardOutputFile;           // appended to instead of captured, when set
+    bool standardOutputClosed = false;        // started with no standard output at all
     bool standardErrorOnTerminal = false;     // a pseudo-terminal, captured into err
     // Called with the tool's process id while its standard input (a pipe, given
     // standardInput) is still open, so that it is still waiting for more.

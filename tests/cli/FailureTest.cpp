@@ -16,9 +16,8 @@ protected:
     void Prepare() {
         WriteKey("k", ExampleKey());
         Write("in", Bytes({80, 30, 40}));
-        if (GetParam().fixture) {
+        if (GetParam().fixture)
             GetParam().fixture(*this);
-        }
     }
     std::vector<std::string> ArgsWith(std::vector<std::string> extra) const {
         std::vector<std::string> args = GetParam().args;
@@ -63,13 +62,12 @@ TEST_P(FailureTest, WithForceLeavesTheOldOutputAsItWas) {
 
 std::string KeyFileBytes(std::int32_t length, const std::string& keyBytes) {
     std::string file(4, '\0');
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         file[i] = static_cast<char>(static_cast<std::uint32_t>(length) >> (8 * i));
-    }
     return file + keyBytes;
 }
 
-const FailureCase kFailures[] = {
+const FailureCase Failures[] = {
     {"MissingInput", {"encrypt", "-k", "k", "missing"}, "missing", nullptr},
     {"InputIsAFolder",
      {"decrypt", "-k", "k", "folder"},
@@ -126,7 +124,7 @@ const FailureCase kFailures[] = {
      [](CliTest& t) { t.Write("cipher", "6 1 9 "); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cli, FailureTest, ::testing::ValuesIn(kFailures),
+INSTANTIATE_TEST_SUITE_P(Cli, FailureTest, ::testing::ValuesIn(Failures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr const char* kWipe = "\r\033[K";
+constexpr const char* Wipe = "\r\033[K";
 
 class CliProgressTest : public CliTest {
 protected:
@@ -24,12 +24,12 @@ TEST_F(CliProgressTest, ShowsPercentOnATerminalAndWipesItAtTheEnd) {
     ASSERT_EQ(encrypt.exitCode, 0) << encrypt.err;
     EXPECT_NE(encrypt.err.find("\rencrypting data.bin"), std::string::npos) << encrypt.err;
     EXPECT_NE(encrypt.err.find("%"), std::string::npos) << encrypt.err;
-    EXPECT_TRUE(encrypt.err.ends_with(kWipe)) << encrypt.err;
+    EXPECT_TRUE(encrypt.err.ends_with(Wipe)) << encrypt.err;
 
     CliResult decrypt = OnTerminal({"decrypt", "-k", "k", "cipher.txt", "d"});
     ASSERT_EQ(decrypt.exitCode, 0) << decrypt.err;
     EXPECT_NE(decrypt.err.find("\rdecrypting cipher.txt"), std::string::npos) << decrypt.err;
-    EXPECT_TRUE(decrypt.err.ends_with(kWipe)) << decrypt.err;
+    EXPECT_TRUE(decrypt.err.ends_with(Wipe)) << decrypt.err;
 }
 
 TEST_F(CliProgressTest, QuietShowsNothing) {
@@ -42,15 +42,14 @@ TEST_F(CliProgressTest, QuietShowsNothing) {
 TEST_F(CliProgressTest, FailureLineFollowsAWipedProgressLine) {
     // Enough bytes for the progress line to be drawn before the last one fails.
     std::string input;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 3000; ++i)
         input += Bytes({80, 20});
-    }
     Write("unreachable", input + Bytes({80, 10}));
     CliResult result = OnTerminal({"encrypt", "-k", "k", "-s", "6", "unreachable", "c"});
     EXPECT_EQ(result.exitCode, 1);
     std::size_t message = result.err.find("zandrel-cli: unreachable: ");
     ASSERT_NE(message, std::string::npos) << result.err;
-    EXPECT_EQ(result.err.rfind(kWipe, message), message - 4) << result.err;
+    EXPECT_EQ(result.err.rfind(Wipe, message), message - 4) << result.err;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr const char* kSynopsis =
+constexpr const char* Synopsis =
     "Usage:\n"
     "  zandrel-cli keygen [--force] KEYFILE\n"
     "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--force] [--quiet] INPUT OUTPUT\n"
@@ -30,7 +30,7 @@ TEST_P(UsageTest, ExitsTwoWithTheSynopsisAndTouchesNothing) {
     std::string firstLine = result.err.substr(0, result.err.find('\n'));
     EXPECT_NE(firstLine.find("zandrel-cli: "), std::string::npos) << result.err;
     EXPECT_NE(firstLine.find(usage.complaint), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(kSynopsis), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(Synopsis), std::string::npos) << result.err;
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "k"}));
 }
 
@@ -65,12 +65,12 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     for (const char* help : {"--help", "-h"}) {
         CliResult result = Run({help});
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.out.rfind(kSynopsis, 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind(Synopsis, 0), 0u) << result.out;
         EXPECT_EQ(result.err, "");
     }
     CliResult help = Run({"encrypt", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind(kSynopsis, 0), 0u);
+    EXPECT_EQ(help.out.rfind(Synopsis, 0), 0u);
 
     CliResult version = Run({"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -1,7 +1,7 @@
 #include "CommandFixture.h"
 
 #include "engine/Cipher.h"
-#include "engine/KeyFile.h"
+#include "keyfile/KeyFileStore.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>

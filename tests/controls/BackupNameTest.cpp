@@ -1,4 +1,4 @@
-#include "platform/BackupName.h"
+#include "names/BackupName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
 #include "platform/FileUtils.h"
-#include "engine/EngineError.h"
-#include "engine/KeyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,10 +181,12 @@ TEST_F(FileUtilsTest, FailuresAreReported) {
 
 TEST_F(FileUtilsTest, AWriteThatCannotFinishFailsWhole) {
     // A file-size limit stands in for a full disk: the first write is cut short,
-    // the next one fails, and the caller must see a failure, not a short count.
+    // the next one fails, and the caller must see a failure, not a short count. The
+    // limit's signal is at its default, as the window is started: the write must
+    // fail rather than end the window.
     const QString path = Path("limited.txt");
     const int code = InChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{10, 10};
         setrlimit(RLIMIT_FSIZE, &limit);
         const int handle = FileCreate(path);
@@ -264,26 +264,23 @@ TEST_F(FileUtilsTest, SameFileComparesIdentityNotSpelling) {
     EXPECT_FALSE(SameFile(Path("missing"), Path("missing")));
 }
 
-TEST_F(FileUtilsTest, KeyFilesShareTheLock) {
-    // The key loader and saver take the same lock, so a key file held by a
-    // running operation can neither be replaced nor read by another one.
-    const QString path = Path("k.key");
-    auto key = std::make_unique<KeyBuffer>();
-    key->KeyLength = 16;
-    for (int i = 0; i < 16; ++i)
-        key->bytes[i] = static_cast<std::uint8_t>(i);
-    SaveKeyFile(FileSystemPath(path).toStdString(), *key);
-    const QByteArray saved = Content(path);
-    auto loaded = std::make_unique<KeyBuffer>();
+// The window's readers deny writers only: two operations may read one input or key
+// at once, while creating it (a writer) is refused until both are done.
+TEST_F(FileUtilsTest, ReadersShareAFileThatWritersMayNotTake) {
+    const QString path = MakeFile("in.bin", "input");
     {
-        const Held holder(FileOpen(path, fmOpenRead));
-        ASSERT_GE(holder.handle, 0);
-        EXPECT_THROW(SaveKeyFile(FileSystemPath(path).toStdString(), *key), EngineError);
-        EXPECT_EQ(Content(path), saved);
-        EXPECT_THROW(LoadKeyFile(FileSystemPath(path).toStdString(), *loaded), EngineError);
+        const Held first(FileOpen(path, fmOpenRead | fmShareDenyWrite));
+        const Held second(FileOpen(path, fmOpenRead | fmShareDenyWrite));
+        ASSERT_GE(first.handle, 0);
+        EXPECT_GE(second.handle, 0);
+        EXPECT_EQ(FileOpen(path, fmOpenRead), INVALID_FILE_HANDLE);
+        EXPECT_EQ(FileCreate(path), INVALID_FILE_HANDLE);
+        EXPECT_EQ(Content(path), "input");
     }
-    LoadKeyFile(FileSystemPath(path).toStdString(), *loaded);
-    EXPECT_EQ(loaded->KeyLength, 16);
+    const Held writer(FileCreate(path));
+    ASSERT_GE(writer.handle, 0);
+    EXPECT_EQ(FileOpen(path, fmOpenRead | fmShareDenyWrite), INVALID_FILE_HANDLE);
+    EXPECT_GE(Held(FileOpen(path, fmOpenRead | fmShareDenyNone)).handle, 0);
 }
 
 } // namespace

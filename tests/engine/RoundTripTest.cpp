@@ -3,6 +3,7 @@
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
 #include "engine/Limits.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +32,7 @@ TEST(EngineRoundTrip, FullKeysGiveBackEveryByte) {
     for (const std::int32_t startNumber : startNumbers) {
         SCOPED_TRACE(startNumber);
         auto key = std::make_unique<KeyBuffer>();
-        GenerateKey(*key);
+        GenerateKey(*key, [&](std::uint8_t* d, std::size_t n) { std::generate_n(d, n, rng); });
         const auto input = RandomBytes(50000 + rng() % 1000, 256, rng);
         const std::int32_t offset = StartOffsetFor(startNumber);
         const std::string text = EncryptToText(*key, input, offset);

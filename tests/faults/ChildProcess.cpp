@@ -43,6 +43,8 @@ std::string ChildResult::Describe() const {
         text += " (killed: memory grew past its bound)";
     if (killedOnCondition)
         text += " (killed on purpose)";
+    if (signalledWhenStopped)
+        text += " (signalled where it stopped itself)";
     return text + "\nstdout:\n" + output + "\nstderr:\n" + errors;
 }
 
@@ -75,8 +77,13 @@ ChildResult RunChild(const ChildOptions& options) {
         ::dup2(input, STDIN_FILENO);
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0)
             ::_exit(126);
+        // A signal whose default leaves a core (SIGQUIT) must leave none here.
+        const struct rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
         if (options.fileSizeLimit) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            // As a user's shell leaves it: the limit's signal ends a program that
+            // does not ignore it itself.
+            ::signal(SIGXFSZ, SIG_DFL);
             const struct rlimit limit { *options.fileSizeLimit, *options.fileSizeLimit };
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(126);
@@ -118,7 +125,15 @@ ChildResult RunChild(const ChildOptions& options) {
         } else if (open == 0) {
             ::usleep(2000);
         }
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        const pid_t done = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (done == pid && WIFSTOPPED(status)) {
+            if (options.signalWhenStopped != 0 && !result.signalledWhenStopped) {
+                result.signalledWhenStopped = true;
+                ::kill(pid, options.signalWhenStopped);
+            }
+            ::kill(pid, SIGCONT);
+            continue;
+        }
         if (done == pid) {
             reaped = true;
             break;

@@ -1,8 +1,8 @@
 #pragma once
 // Runs a program as a child process under the conditions a fault test needs: a
-// file-size limit (with SIGXFSZ ignored, so a write past it fails with EFBIG as a
-// full disk would), another user, extra environment, and a watch that kills it on
-// a condition, when it runs too long, or when its memory grows past a bound.
+// file-size limit (with SIGXFSZ at its default, as a shell leaves it), another user, extra
+// environment, and a watch that kills it on a condition, when it runs too long, or when its memory
+// grows past a bound.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -21,6 +21,9 @@ struct ChildOptions {
     std::size_t memoryLimitBytes = 0; // 0: no watch
     // Polled while the child runs; when it returns true the child is killed (SIGKILL).
     std::function<bool()> killWhen;
+    // When the child stops itself (SIGSTOP, see the fault layer's STOP_AFTER), it is
+    // sent this signal and continued: a signal at a known point, with no race.
+    int signalWhenStopped = 0;
 };
 
 struct ChildResult {
@@ -28,6 +31,7 @@ struct ChildResult {
     int exitCode = -1;
     int signal = 0; // the signal that ended it
     bool killedOnCondition = false;
+    bool signalledWhenStopped = false;
     bool timedOut = false;
     bool memoryExceeded = false;
     std::string output;

@@ -129,54 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- killed in the middle ----------------------------------------------------------
 
-// The processes this test started (the tool, while it runs).
-std::vector<pid_t> OurChildren() {
-    std::vector<pid_t> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
-            continue;
-        // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
-        const std::string stat = ReadFile(entry.path().string() + "/stat").value_or("");
-        const std::size_t end = stat.rfind(')');
-        if (end == std::string::npos)
-            continue;
-        char state = 0;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 &&
-            parent == ::getpid())
-            children.push_back(static_cast<pid_t>(std::stoi(name)));
-    }
-    return children;
-}
-
-// Whether a child of ours holds a file in `folder` open for writing that has grown
-// to `bytes`: its output under way, whether the file has a name yet or not.
-bool ChildIsWritingInto(const std::string& folder, std::size_t bytes) {
-    for (const pid_t pid : OurChildren()) {
-        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fds, error)) {
-            std::error_code linkError;
-            const std::string target = fs::read_symlink(entry.path(), linkError).string();
-            if (linkError || !target.starts_with(folder + "/"))
-                continue;
-            const std::string info = ReadFile("/proc/" + std::to_string(pid) + "/fdinfo/" +
-                                              entry.path().filename().string())
-                                         .value_or("");
-            const std::size_t at = info.find("flags:");
-            if (at == std::string::npos ||
-                (std::strtoul(info.c_str() + at + 6, nullptr, 8) & O_ACCMODE) == O_RDONLY)
-                continue;
-            struct stat status {};
-            if (::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-                static_cast<std::size_t>(status.st_size) >= bytes)
-                return true;
-        }
-    }
-    return false;
-}
-
 // Whether `folder` can hold a file without a name (O_TMPFILE), as the tool stages
 // its output where it can.
 bool HoldsUnnamedFiles(const std::string& folder) {
@@ -191,6 +143,8 @@ struct KillCase {
     const char* name;
     bool decrypt;
     bool earlierOutput;
+    int signal;
+    bool withoutUnnamedFiles; // as on a file system without O_TMPFILE
 };
 
 void PrintTo(const KillCase& row, std::ostream* out) {
@@ -206,38 +160,57 @@ TEST_P(CliKilled, MidOperationLeavesEveryFileAsItWasAndNothingBehind) {
         files.WriteEarlierOutput();
     const FolderSnapshot before = Snapshot(files.folder.Root());
 
-    // Killed once the output it writes has grown: the operation is under way.
+    // The tool stops itself once 256 KiB of its output are written, and is signalled
+    // there: always under way, never finished first.
     ChildOptions options;
-    options.killWhen = [&] { return ChildIsWritingInto(files.folder.Root(), 256 * 1024); };
+    options.environment = FaultEnvironment("");
+    options.environment.push_back("ZANDREL_FAULT_STOP_AFTER=" + std::to_string(256 * 1024));
+    if (row.withoutUnnamedFiles)
+        options.environment.push_back("ZANDREL_FAULT_NO_TMPFILE=1");
+    options.signalWhenStopped = row.signal;
     const ChildResult result = Cli({row.decrypt ? "decrypt" : "encrypt", "--force", "--quiet", "-k",
                                     files.key, files.input, files.output},
                                    options);
 
-    ASSERT_TRUE(result.killedOnCondition && result.signal == SIGKILL)
+    ASSERT_TRUE(result.signalledWhenStopped && result.signal == row.signal)
         << "the operation was not caught in the middle: " << result.Describe();
     const FolderSnapshot after = Snapshot(files.folder.Root());
     for (const auto& [name, content] : before) {
         EXPECT_TRUE(after.count(name) && after.at(name) == content) << name << " was changed";
     }
-    // A kill leaves no chance to clean up. Where the file system can hold a file
-    // without a name, the tool writes its output as one, and the kill leaves nothing;
-    // elsewhere a hidden partial file may remain, but never under a name the user gave.
-    const bool unnamed = HoldsUnnamedFiles(files.folder.Root());
+    // A signal that can be caught lets the tool remove its temporary file. A kill
+    // leaves no chance to clean up: where the file system can hold a file without a
+    // name, the tool writes its output as one, and the kill leaves nothing; elsewhere
+    // the partial file remains under its recognisable temporary name.
+    const bool nothingMayRemain = row.signal != SIGKILL || (!row.withoutUnnamedFiles &&
+                                                            HoldsUnnamedFiles(files.folder.Root()));
+    const std::string temporaryStart =
+        "." + fs::path(files.output).filename().string() + ".zandrel-tmp.";
+    std::size_t left = 0;
     for (const auto& [name, content] : after) {
         if (before.count(name) != 0)
             continue;
-        EXPECT_FALSE(unnamed) << "left behind by the kill: " << name << " (" << content.size()
-                              << " bytes)";
-        EXPECT_NE(name, fs::path(files.output).filename().string());
-        std::printf("left behind by the kill: %s (%zu bytes)\n", name.c_str(), content.size());
+        ++left;
+        EXPECT_FALSE(nothingMayRemain)
+            << "left behind: " << name << " (" << content.size() << " bytes)";
+        EXPECT_TRUE(name.starts_with(temporaryStart)) << "left behind: " << name;
+    }
+    // Without unnamed files the output was written under a name, which the kill left.
+    if (row.signal == SIGKILL && row.withoutUnnamedFiles) {
+        EXPECT_EQ(left, 1u) << "the named temporary file was not used";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliKilled,
-                         testing::Values(KillCase{"EncryptOverEarlierOutput", false, true},
-                                         KillCase{"EncryptToNewOutput", false, false},
-                                         KillCase{"DecryptOverEarlierOutput", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliKilled,
+    testing::Values(KillCase{"EncryptOverEarlierOutput", false, true, SIGKILL, false},
+                    KillCase{"EncryptToNewOutput", false, false, SIGKILL, false},
+                    KillCase{"DecryptOverEarlierOutput", true, true, SIGKILL, false},
+                    KillCase{"KilledWithoutUnnamedFiles", false, true, SIGKILL, true},
+                    KillCase{"InterruptedWithoutUnnamedFiles", false, false, SIGINT, true},
+                    KillCase{"QuitWithoutUnnamedFiles", false, true, SIGQUIT, true},
+                    KillCase{"TerminatedWithoutUnnamedFiles", true, false, SIGTERM, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- files that vanish or shrink between the checks and the read -------------------
 

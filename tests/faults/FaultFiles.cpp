@@ -2,7 +2,7 @@
 
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
-#include "engine/KeyFile.h"
+#include "keyfile/KeyFileStore.h"
 
 #include <cerrno>
 #include <cstring>

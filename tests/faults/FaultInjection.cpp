@@ -1,6 +1,8 @@
 #include "FaultInjection.h"
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,9 @@ dev_t targetDevice;
 ino_t targetInode;
 char targetPath[4096];
 std::atomic<bool> environmentRead{false};
+long long stopAfterBytes = -1; // -1: never
+std::atomic<long long> writtenToFiles{0};
+bool noUnnamedFiles = false;
 
 template <class Function> Function Real(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -44,6 +49,9 @@ void Arm(const char* path, int kind) {
 void ReadEnvironmentOnce() {
     if (environmentRead.exchange(true))
         return;
+    if (const char* stop = std::getenv("ZANDREL_FAULT_STOP_AFTER"))
+        stopAfterBytes = std::atoll(stop);
+    noUnnamedFiles = std::getenv("ZANDREL_FAULT_NO_TMPFILE") != nullptr;
     const char* plan = std::getenv("ZANDREL_FAULT");
     if (plan == nullptr)
         return;
@@ -87,6 +95,27 @@ bool IsTrackedRead(int fd) {
     return fd >= 0 && fd == trackedFd && Kind() == ZandrelFaultShrink;
 }
 
+bool RefusedAsUnnamed(int flags) {
+    ReadEnvironmentOnce();
+    if (!noUnnamedFiles || (flags & O_TMPFILE) != O_TMPFILE)
+        return false;
+    errno = EOPNOTSUPP;
+    return true;
+}
+
+// Counts what reaches regular files (not the standard streams) and stops the
+// process once, when the count first reaches the bound.
+void CountWritten(int fd, ssize_t written) {
+    ReadEnvironmentOnce();
+    struct stat info;
+    if (stopAfterBytes < 0 || written <= 0 || fd <= 2 || ::fstat(fd, &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return;
+    const long long before = writtenToFiles.fetch_add(written);
+    if (before < stopAfterBytes && before + written >= stopAfterBytes)
+        ::raise(SIGSTOP);
+}
+
 mode_t ModeArgument(int flags, va_list arguments) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
@@ -116,6 +145,8 @@ int ZandrelFaultFired() {
         const mode_t mode = ModeArgument(flags, arguments);                                        \
         va_end(arguments);                                                                         \
         static const auto real = Real<int (*)(const char*, int, ...)>(#name);                      \
+        if (RefusedAsUnnamed(flags))                                                               \
+            return -1;                                                                             \
         BeforeOpen(AT_FDCWD, path);                                                                \
         return AfterOpen(real(path, flags, mode));                                                 \
     }
@@ -129,6 +160,8 @@ ZANDREL_OPEN(open64)
         const mode_t mode = ModeArgument(flags, arguments);                                        \
         va_end(arguments);                                                                         \
         static const auto real = Real<int (*)(int, const char*, int, ...)>(#name);                 \
+        if (RefusedAsUnnamed(flags))                                                               \
+            return -1;                                                                             \
         BeforeOpen(directory, path);                                                               \
         return AfterOpen(real(directory, path, flags, mode));                                      \
     }
@@ -156,6 +189,15 @@ ZANDREL_OPEN_2(__open64_2)
     }
 ZANDREL_FOPEN(fopen)
 ZANDREL_FOPEN(fopen64)
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+    const ssize_t written = real(fd, buffer, count);
+    const int saved = errno;
+    CountWritten(fd, written);
+    errno = saved;
+    return written;
+}
 
 ssize_t read(int fd, void* buffer, size_t count) {
     static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");

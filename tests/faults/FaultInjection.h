@@ -8,6 +8,12 @@
 //   shrink: the file is cut to half its size just before the program's first read
 //           of it (after it learned the size), or just after it maps it.
 // The file is recognised by device and inode, however the program spells its path.
+// Two more behaviours, for a preloaded child only, each set by its own variable:
+//   ZANDREL_FAULT_STOP_AFTER=<bytes>: the program stops itself (SIGSTOP) right after
+//           the write that brings what it wrote to regular files to that many bytes,
+//           so a test can signal it at a known point of its work;
+//   ZANDREL_FAULT_NO_TMPFILE=1: opening an unnamed temporary file fails with
+//           EOPNOTSUPP, as on file systems that have none (FUSE, some network ones).
 extern "C" {
 enum ZandrelFaultKind { ZandrelFaultNone = 0, ZandrelFaultVanish = 1, ZandrelFaultShrink = 2 };
 void ZandrelFaultArm(const char* path, int kind);

@@ -2,7 +2,7 @@
 // 255 bytes before it, and for a path in valid UTF-8 exactly the last component's
 // stem cut at the last character boundary that keeps it within 255 bytes.
 #include "FuzzSupport.h"
-#include "platform/BackupName.h"
+#include "names/BackupName.h"
 #include <string_view>
 
 namespace {
