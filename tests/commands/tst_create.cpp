@@ -61,17 +61,21 @@ private slots:
         QCOMPARE(ReadBytes(workspace.Path("k.key")).size(), 231076);
     }
 
+    // A taken backup name is named on a second line, as the file in the way; other
+    // failures have nothing to name.
     void failureWritesNoKey_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("setup");
-        QTest::newRow("backup name taken") << "k.key" << "taken";
-        QTest::newRow("folder does not exist") << "missing/k.key" << "";
-        QTest::newRow("folder is a file") << "file/k.key" << "file";
+        QTest::addColumn<QString>("secondLine");
+        QTest::newRow("backup name taken") << "k.key" << "taken" << "k.BAK";
+        QTest::newRow("folder does not exist") << "missing/k.key" << "" << "";
+        QTest::newRow("folder is a file") << "file/k.key" << "file" << "";
     }
 
     void failureWritesNoKey() {
         QFETCH(QString, target);
         QFETCH(QString, setup);
+        QFETCH(QString, secondLine);
         Workspace workspace;
         if (setup == "taken") {
             WriteBytes(workspace.Path("k.key"), "old key");
@@ -85,7 +89,12 @@ private slots:
         RecordedBoxes boxes;
         window.CreateKey(workspace.Path(target));
 
-        QCOMPARE(boxes.Texts(), QStringList{"创建密匙文件失败！"});
+        const QString expected =
+            secondLine.isEmpty()
+                ? QStringLiteral("创建密匙文件失败！")
+                : QStringLiteral("创建密匙文件失败！\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
+                      .arg(workspace.Path(secondLine));
+        QCOMPARE(boxes.Texts(), QStringList{expected});
         const MessageBoxRequest& box = boxes.list.first();
         QCOMPARE(box.kind, MessageBoxRequest::Kind::ApplicationBox);
         QCOMPARE(box.caption, QStringLiteral("文件监督："));

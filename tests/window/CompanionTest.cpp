@@ -66,15 +66,26 @@ private slots:
         QVERIFY(boxes.requests.empty());
     }
 
+    // Missing, a directory, or a file that cannot be run: nothing starts, and the
+    // file is never handed to a viewer.
     void silentWhenAbsent_data() {
-        QTest::addColumn<bool>("directory");
-        QTest::newRow("missing") << false;
-        QTest::newRow("a directory of that name") << true;
+        QTest::addColumn<QString>("companion");
+        QTest::newRow("missing") << "";
+        QTest::newRow("a directory of that name") << "directory";
+        QTest::newRow("a file without the run bit") << "plain file";
     }
     void silentWhenAbsent() {
-        QFETCH(bool, directory);
-        if (directory)
+        QFETCH(QString, companion);
+        const QString path = dir->filePath(QStringLiteral("Pellivox.exe"));
+        if (companion == QLatin1String("directory"))
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Pellivox.exe")));
+        if (companion == QLatin1String("plain file")) {
+            QFile program(path);
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write(StandIn);
+            program.close();
+            QVERIFY(program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
         MessageBoxRecorder boxes;
         QStringList opened;
         SetDocumentOpener([&](const QString& path) { opened.append(path); });
