@@ -95,6 +95,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     InstallFontSubstitutions();
+    InstallUserInterfaceFont();
     InstallChineseQtTranslations(this);
     d_->qt->installEventFilter(new ToolTipBlocker(this));
     // The hint follows the pointer only when the loop has nothing else to do, so a

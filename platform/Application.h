@@ -19,7 +19,9 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    void Initialize(); // font substitutions, Qt's texts in Chinese, no tooltips, idle hint hook
+    // Font substitutions, the Chinese interface font, Qt's texts in Chinese, no
+    // tooltips, the idle hint hook.
+    void Initialize();
     QString Title;
 
     // The first form created becomes the main form. The application owns it.

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev
     xvfb xdotool imagemagick x11-utils
-    fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n
+    fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk qt6-translations-l10n
     xxd time coreutils
     clang-14 libclang-rt-14-dev
 )
