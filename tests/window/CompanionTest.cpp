@@ -1,6 +1,6 @@
 // The companion program beside the tool: started once with "1" while the main
 // window is put together, before it is shown; nothing at all when it is absent.
-#include "MainWindowFixture.h"
+#include "WindowFixture.h"
 #include "TestMain.h"
 
 #include "platform/Shell.h"
@@ -51,7 +51,7 @@ private slots:
         program.close();
         QVERIFY(program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                        QFileDevice::ExeOwner));
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
 
         TVuvirOvuzM window(nullptr);
         // The loop runs while we wait, yet nothing shows the window: the start
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         QCOMPARE(Calls(), QStringList{QStringLiteral("1 [1]")});
-        QVERIFY(boxes.requests.empty());
+        QVERIFY(boxes.list.isEmpty());
     }
 
     // Missing, a directory, or a file that cannot be run: nothing starts, and the
@@ -86,15 +86,15 @@ private slots:
             program.close();
             QVERIFY(program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         }
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         QStringList opened;
         SetDocumentOpener([&](const QString& path) { opened.append(path); });
         const QStringList before =
             QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-        auto window = ShowMainWindow();
+        WindowFixture window;
         QCoreApplication::processEvents();
-        QVERIFY(boxes.requests.empty());
+        QVERIFY(boxes.list.isEmpty());
         QCOMPARE(opened, QStringList());
         QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(!window->LabeledEdit1->text().isEmpty());

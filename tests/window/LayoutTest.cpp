@@ -1,6 +1,6 @@
 // The main window as it is put together: its components with their texts, hints,
 // places and fonts, the window itself, the tab order and the menu bar.
-#include "MainWindowFixture.h"
+#include "WindowFixture.h"
 #include "TestMain.h"
 
 #include <QGroupBox>
@@ -36,11 +36,18 @@ QString TextOf(const QWidget* widget) {
 
 class LayoutTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TVuvirOvuzM> window;
+    std::unique_ptr<WindowFixture> fixture;
+    TVuvirOvuzM* window = nullptr;
 
 private slots:
-    void initTestCase() { window = ShowMainWindow(); }
-    void cleanupTestCase() { window.reset(); }
+    void initTestCase() {
+        fixture = std::make_unique<WindowFixture>();
+        window = fixture->get();
+    }
+    void cleanupTestCase() {
+        window = nullptr;
+        fixture.reset();
+    }
 
     void components() {
         TVuvirOvuzM& w = *window;
@@ -253,8 +260,8 @@ private slots:
 
     void altHOpensTheDropDown() {
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(window->A1->isVisible());
         QTest::keyClick(window->A1, Qt::Key_Escape);
         QTRY_VERIFY(!window->A1->isVisible());
@@ -263,13 +270,13 @@ private slots:
     // Alt+F4 is the exit item's own shortcut, so it closes the window even where no
     // window manager would; no question is asked.
     void altF4ClosesTheWindow() {
-        auto closing = ShowMainWindow();
-        MessageBoxRecorder boxes;
+        WindowFixture closing;
+        BoxRecorder boxes;
         closing->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(closing.get()));
         QTest::keyClick(closing.get(), Qt::Key_F4, Qt::AltModifier);
         QVERIFY(!closing->isVisible());
-        QVERIFY(boxes.requests.empty());
+        QVERIFY(boxes.list.isEmpty());
     }
 };
 

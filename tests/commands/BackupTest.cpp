@@ -1,6 +1,6 @@
 // An existing output file is moved to its backup name in the current directory before
 // the command writes; when it cannot be moved, nothing is written at all.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Shell.h"
@@ -45,12 +45,12 @@ private slots:
         if (!olderBackup.isEmpty())
             WriteBytes(workspace.Path("cwd/" + backupName), olderBackup.toUtf8());
 
-        TestWindow window;
-        window.ChooseAll(workspace.Path("k.key"), workspace.Path(encrypt ? "in.bin" : "in.txt"),
-                         workspace.Path("out/chosen.txt"));
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path(encrypt ? "in.bin" : "in.txt"),
+                         workspace.Path("out/chosen.txt")));
         window->LabeledEdit4->setText(output);
         window->LabeledEdit1->setText("7");
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
         QDir::setCurrent(workspace.Path("cwd"));
         encrypt ? window.Encrypt() : window.Decrypt();
 
@@ -97,14 +97,14 @@ private slots:
             output = workspace.Path("cwd/" + outputName);
         WriteBytes(output, "previous output");
 
-        TestWindow window;
-        window.ChooseAll(workspace.Path("k.key"), input, workspace.Path("out/chosen.txt"));
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), input, workspace.Path("out/chosen.txt")));
         window->LabeledEdit4->setText(output);
         QDir::setCurrent(workspace.Path("cwd"));
         if (setup == "remove cwd")
             QVERIFY(QDir(workspace.Path("cwd")).removeRecursively());
         const auto before = Snapshot(workspace.Root());
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
         encrypt ? window.Encrypt() : window.Decrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{encrypt ? "加密异常！" : "解密异常！"});
@@ -130,4 +130,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(BackupTest)
-#include "tst_backup.moc"
+#include "BackupTest.moc"

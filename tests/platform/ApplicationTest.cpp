@@ -257,4 +257,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(ApplicationTest)
-#include "tst_application.moc"
+#include "ApplicationTest.moc"

@@ -1,6 +1,6 @@
 // The create button: a new key in the file chosen in the save dialog, a file it
 // replaces kept under its backup name, and no key written where no backup could be made.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Shell.h"
@@ -19,9 +19,9 @@ private slots:
 
     void cancellingWritesNothing() {
         Workspace workspace;
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.CreateKey(QString());
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(QString()));
         QCOMPARE(boxes.Texts(), QStringList{});
         QCOMPARE(Snapshot(workspace.Root()), (QMap<QString, QByteArray>{}));
         QCOMPARE(window->LabeledEdit3->text(), QString());
@@ -30,11 +30,11 @@ private slots:
 
     void savedKeysAreFullAndDistinct() {
         Workspace workspace;
-        TestWindow window;
+        WindowFixture window;
         window->LabeledEdit3->setText("typed.key");
-        RecordedBoxes boxes;
-        window.CreateKey(workspace.Path("a.key"));
-        window.CreateKey(workspace.Path("b.key"));
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path("a.key")));
+        QVERIFY(window.CreateKey(workspace.Path("b.key")));
 
         QCOMPARE(boxes.Texts(), QStringList{});
         const QByteArray a = ReadBytes(workspace.Path("a.key"));
@@ -52,9 +52,9 @@ private slots:
     void replacedKeyIsKeptAsBackup() {
         Workspace workspace;
         WriteBytes(workspace.Path("k.key"), "old key");
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.CreateKey(workspace.Path("k.key"));
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path("k.key")));
 
         QCOMPARE(boxes.Texts(), QStringList{});
         QCOMPARE(ReadBytes(QDir::current().filePath("k.BAK")), QByteArray("old key"));
@@ -85,9 +85,9 @@ private slots:
             WriteBytes(workspace.Path("file"), "a file");
         const auto before = Snapshot(workspace.Root());
 
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.CreateKey(workspace.Path(target));
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path(target)));
 
         const QString expected =
             secondLine.isEmpty()
@@ -107,4 +107,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(CreateTest)
-#include "tst_create.moc"
+#include "CreateTest.moc"

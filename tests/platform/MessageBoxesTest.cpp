@@ -269,4 +269,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(MessageBoxTest)
-#include "tst_message_boxes.moc"
+#include "MessageBoxesTest.moc"

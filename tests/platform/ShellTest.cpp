@@ -134,4 +134,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(ShellTest)
-#include "tst_shell.moc"
+#include "ShellTest.moc"

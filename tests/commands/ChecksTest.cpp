@@ -1,6 +1,6 @@
 // The checks before an encryption or a decryption: each failing one shows its own box
 // and the command stops with nothing on disk touched.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Controls.h"
@@ -70,13 +70,13 @@ private slots:
                        QFile::encodeName(workspace.Path("hard.key")).constData()) == 0);
 
         for (const bool encrypt : {true, false}) {
-            TestWindow window;
+            WindowFixture window;
             TLabeledEdit* fields[] = {window->LabeledEdit3, window->LabeledEdit2,
                                       window->LabeledEdit4};
             const QString chosenPaths[] = {"k.key", "in.bin", "out.txt"};
             const QString rowPaths[] = {key, input, output};
             for (int i = 0; i < chosen; ++i)
-                window.Choose(fields[i], workspace.Path(chosenPaths[i]));
+                QVERIFY(window.Choose(fields[i], workspace.Path(chosenPaths[i])));
             if (QTest::currentTestFailed())
                 return;
             for (int i = 0; i < 3; ++i) {
@@ -88,7 +88,7 @@ private slots:
 
             const QString startNumber = window->LabeledEdit1->text();
             const auto before = Snapshot(workspace.Root());
-            RecordedBoxes boxes;
+            BoxRecorder boxes;
             QDir::setCurrent(workspace.Root());
             encrypt ? window.Encrypt() : window.Decrypt();
 
@@ -110,4 +110,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(ChecksTest)
-#include "tst_checks.moc"
+#include "ChecksTest.moc"
