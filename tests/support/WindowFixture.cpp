@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -47,6 +48,22 @@ bool WindowFixture::ChooseThenType(TLabeledEdit* field, const QString& placehold
     if (!Choose(field, placeholder))
         return false;
     field->setText(text);
+    return true;
+}
+
+bool WindowFixture::ChooseAnyPaths(const QString& key, const QString& input, const QString& output,
+                                   const QString& placeholder) {
+    const std::pair<TLabeledEdit*, QString> fields[] = {
+        {window_->LabeledEdit3, key}, {window_->LabeledEdit2, input}, {window_->LabeledEdit4, output}};
+    for (const auto& [field, path] : fields) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) {
+            if (!ChooseThenType(field, placeholder, path))
+                return false;
+        } else if (!Choose(field, path) || field->text() != info.absoluteFilePath()) {
+            return false;
+        }
+    }
     return true;
 }
 

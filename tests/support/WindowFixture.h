@@ -40,6 +40,11 @@ public:
     // field by hand: for paths a dialog would not hand back as they are (a folder,
     // a device). The field's flag is set; the commands use the text as it stands.
     bool ChooseThenType(TLabeledEdit* field, const QString& placeholder, const QString& text);
+    // Key, input and output, whatever they are: a plain path (a file, or none yet)
+    // through the dialog, which must hand it back as an absolute path; anything else
+    // through ChooseThenType with `placeholder`.
+    bool ChooseAnyPaths(const QString& key, const QString& input, const QString& output,
+                        const QString& placeholder);
     // Clicks the create button and saves at `path` in its dialog (empty: cancels).
     bool CreateKey(const QString& path);
 
