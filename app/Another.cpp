@@ -30,11 +30,11 @@ using MouseHandler = void (Tgywm::*)(TObject*, Qt::MouseButton, Qt::KeyboardModi
 // exception box and never unwinds through Qt.
 template <class Sender, class Signal>
 void BindMouse(Tgywm* box, Sender* sender, Signal signal, MouseHandler handler) {
-    QObject::connect(sender, signal, box,
-                     [box, sender, handler](Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                                            QPoint at) {
-                         CallGuarded([&] { (box->*handler)(sender, button, shift, at.x(), at.y()); });
-                     });
+    QObject::connect(
+        sender, signal, box,
+        [box, sender, handler](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at) {
+            CallGuarded([&] { (box->*handler)(sender, button, shift, at.x(), at.y()); });
+        });
 }
 
 constexpr int ClientWidth = 265;
@@ -160,7 +160,8 @@ void Tgywm::BuildLayout() {
     BindMouse(this, Label1, &TLabel::MouseDown, &Tgywm::Panel1MouseDown);
     BindMouse(this, Panel4, &TPanel::MouseDown, &Tgywm::Panel4MouseDown);
     BindMouse(this, Panel4, &TPanel::MouseUp, &Tgywm::Panel4MouseUp);
-    connect(Panel1, &TPanel::DblClick, this, [this] { CallGuarded([&] { Panel1DblClick(Panel1); }); });
+    connect(Panel1, &TPanel::DblClick, this,
+            [this] { CallGuarded([&] { Panel1DblClick(Panel1); }); });
 }
 
 void Tgywm::CentreOverOwner(QWidget* owner) {

@@ -160,9 +160,9 @@ void TVuvirOvuzM::BuildLayout() {
 
     QWidget* client = Client();
     SetClientSize(ClientWidth, ClientHeight);
-    FreeArea clientArea(QRect(0, 0, ClientWidth, ClientHeight)
-                            .adjusted(FormBorderWidth, FormBorderWidth, -FormBorderWidth,
-                                      -FormBorderWidth));
+    FreeArea clientArea(
+        QRect(0, 0, ClientWidth, ClientHeight)
+            .adjusted(FormBorderWidth, FormBorderWidth, -FormBorderWidth, -FormBorderWidth));
 
     Bevel1 = new TBevel(client);
     Bevel1->setGeometry(clientArea.TakeTop(10));

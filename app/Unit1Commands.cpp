@@ -81,8 +81,8 @@ QString CreateFailureText(const QString& path) {
     const QString failed = QStringLiteral("创建密匙文件失败！");
     if (path.isEmpty() || !FileExists(path))
         return failed;
-    const QFileInfo backup(
-        QFile::decodeName(QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString()))));
+    const QFileInfo backup(QFile::decodeName(
+        QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString()))));
     if (!backup.exists())
         return failed;
     return failed + QStringLiteral("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")

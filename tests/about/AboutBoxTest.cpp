@@ -1,9 +1,9 @@
 // The About box: its layout, its memory figures, dragging and closing, and the
 // About command that shows a new box each time.
 #include "Another.h"
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "platform/Shell.h"
-#include "TestMain.h"
 
 #include "platform/MemoryStatus.h"
 
@@ -28,7 +28,7 @@ MemoryStatusEx Status(std::uint64_t totalBytes, std::uint32_t load) {
 class AboutBoxTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir programDirectory_; // empty: no companion starts with the window
+    QTemporaryDir programDirectory_;         // empty: no companion starts with the window
     std::unique_ptr<WindowFixture> fixture_; // the program's main form, as it is created
     TVuvirOvuzM* window_ = nullptr;
 
@@ -39,14 +39,15 @@ class AboutBoxTest : public QObject {
         QAction* item = fixture_->MenuItem(caption);
         QVERIFY(item);
         QPointer<Tgywm> shown;
-        QVERIFY2(fixture_->WhileCommandRuns(item, [&] {
-            shown = gywm;
-            if (!shown)
-                return;
-            inside(shown);
-            if (shown && shown->isVisible())
-                shown->close();
-        }),
+        QVERIFY2(fixture_->WhileCommandRuns(item,
+                                            [&] {
+                                                shown = gywm;
+                                                if (!shown)
+                                                    return;
+                                                inside(shown);
+                                                if (shown && shown->isVisible())
+                                                    shown->close();
+                                            }),
                  "the command returned before showing anything");
         QVERIFY2(shown.isNull(), "the About command leaves no box behind");
         QCOMPARE(gywm, nullptr);

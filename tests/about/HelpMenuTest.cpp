@@ -1,8 +1,8 @@
 // The help menu's commands and the bar's action items: the companion program, the
 // introduction, the readme and exit.
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "platform/Shell.h"
-#include "TestMain.h"
 
 #include "platform/MessageBox.h"
 
@@ -50,7 +50,7 @@ QList<QStringList> CompanionCalls(const QString& directory) {
 class HelpMenuTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir emptyDirectory_; // the program directory unless a test sets another
+    QTemporaryDir emptyDirectory_;           // the program directory unless a test sets another
     std::unique_ptr<WindowFixture> fixture_; // the program's main form, as it is created
     TVuvirOvuzM* window_ = nullptr;
     std::optional<BoxRecorder> recorder_;
@@ -218,18 +218,21 @@ private slots:
         QVERIFY2(MainWindowTakesTyping(), "the probe works while no box is open");
         QAction* item = fixture_->MenuItem(caption);
         QVERIFY(item);
-        QVERIFY2(fixture_->WhileCommandRuns(item, [&] {
-            QMessageBox* box = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
-                    box = found;
-            }
-            QVERIFY(box);
-            const bool typed = MainWindowTakesTyping();
-            box->button(QMessageBox::Ok)->click();
-            QCOMPARE(typed, !blocksMainWindow);
-        }),
-                 "the command returned before showing anything");
+        QVERIFY2(
+            fixture_->WhileCommandRuns(item,
+                                       [&] {
+                                           QMessageBox* box = nullptr;
+                                           for (QWidget* top : QApplication::topLevelWidgets()) {
+                                               if (auto* found = qobject_cast<QMessageBox*>(top);
+                                                   found && found->isVisible())
+                                                   box = found;
+                                           }
+                                           QVERIFY(box);
+                                           const bool typed = MainWindowTakesTyping();
+                                           box->button(QMessageBox::Ok)->click();
+                                           QCOMPARE(typed, !blocksMainWindow);
+                                       }),
+            "the command returned before showing anything");
         QVERIFY(MainWindowTakesTyping());
     }
 

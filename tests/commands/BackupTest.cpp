@@ -15,21 +15,34 @@ private slots:
 
     void outputIsMovedToItsBackupName_data() {
         QTest::addColumn<bool>("encrypt");
-        QTest::addColumn<QString>("outputName"); // in the folder "out"
+        QTest::addColumn<QString>("outputName");  // in the folder "out"
         QTest::addColumn<QString>("olderBackup"); // "", or what the backup name holds already
-        QTest::addColumn<QString>("backupName"); // in the current directory "cwd"
+        QTest::addColumn<QString>("backupName");  // in the current directory "cwd"
 
         const QString longBase(250, QLatin1Char('x'));
-        QTest::newRow("data.txt, older backup deleted first") << true << "data.txt" << "older"
+        QTest::newRow("data.txt, older backup deleted first") << true << "data.txt"
+                                                              << "older"
+                                                              << "data.BAK";
+        QTest::newRow("decrypt, older backup deleted first") << false << "data.txt"
+                                                             << "older"
                                                              << "data.BAK";
-        QTest::newRow("decrypt, older backup deleted first") << false << "data.txt" << "older"
-                                                            << "data.BAK";
-        QTest::newRow("only the last extension") << true << "a.b.key" << "" << "a.b.BAK";
-        QTest::newRow("no extension") << true << "key" << "" << "key.BAK";
-        QTest::newRow("only an extension") << true << ".key" << "" << ".BAK";
-        QTest::newRow("long name") << true << longBase + ".txt" << "" << longBase + ".BAK";
-        QTest::newRow("backslash ends a component") << true << "old\\data.txt" << "" << "data.BAK";
-        QTest::newRow("Chinese name") << true << "密文.txt" << "" << "密文.BAK";
+        QTest::newRow("only the last extension") << true << "a.b.key"
+                                                 << ""
+                                                 << "a.b.BAK";
+        QTest::newRow("no extension") << true << "key"
+                                      << ""
+                                      << "key.BAK";
+        QTest::newRow("only an extension") << true << ".key"
+                                           << ""
+                                           << ".BAK";
+        QTest::newRow("long name") << true << longBase + ".txt"
+                                   << "" << longBase + ".BAK";
+        QTest::newRow("backslash ends a component") << true << "old\\data.txt"
+                                                    << ""
+                                                    << "data.BAK";
+        QTest::newRow("Chinese name") << true << "密文.txt"
+                                      << ""
+                                      << "密文.BAK";
     }
 
     void outputIsMovedToItsBackupName() {
@@ -46,8 +59,9 @@ private slots:
             WriteBytes(workspace.Path("cwd/" + backupName), olderBackup.toUtf8());
 
         WindowFixture window;
-        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path(encrypt ? "in.bin" : "in.txt"),
-                         workspace.Path("out/chosen.txt")));
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"),
+                                 workspace.Path(encrypt ? "in.bin" : "in.txt"),
+                                 workspace.Path("out/chosen.txt")));
         window->LabeledEdit4->setText(output);
         window->LabeledEdit1->setText("7");
         BoxRecorder boxes;
@@ -56,8 +70,8 @@ private slots:
 
         QCOMPARE(boxes.Texts(), QStringList{});
         QCOMPARE(ReadBytes(workspace.Path("cwd/" + backupName)), QByteArray("previous output"));
-        QCOMPARE(ReadBytes(output), encrypt ? CipherTextOf(workspace.Path("k.key"), Plain(), 7)
-                                            : Plain());
+        QCOMPARE(ReadBytes(output),
+                 encrypt ? CipherTextOf(workspace.Path("k.key"), Plain(), 7) : Plain());
         QCOMPARE(QDir(workspace.Path("cwd"))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{backupName});
@@ -68,13 +82,17 @@ private slots:
         QTest::addColumn<QString>("outputName");
         QTest::addColumn<QString>("setup");
 
-        QTest::newRow("backup name is a folder") << true << "data.txt" << "folder data.BAK";
+        QTest::newRow("backup name is a folder") << true << "data.txt"
+                                                 << "folder data.BAK";
         QTest::newRow("decrypt, backup name is a folder") << false << "data.txt"
                                                           << "folder data.BAK";
         QTest::newRow("backup name too long") << true << QString(255, QLatin1Char('y')) << "";
-        QTest::newRow("current directory removed") << true << "data.txt" << "remove cwd";
-        QTest::newRow("backup name is the input") << true << "in.txt" << "input in cwd";
-        QTest::newRow("backup name is the output") << true << "same.BAK" << "output in cwd";
+        QTest::newRow("current directory removed") << true << "data.txt"
+                                                   << "remove cwd";
+        QTest::newRow("backup name is the input") << true << "in.txt"
+                                                  << "input in cwd";
+        QTest::newRow("backup name is the output") << true << "same.BAK"
+                                                   << "output in cwd";
     }
 
     void outputThatCannotBeMovedIsLeftAlone() {
@@ -108,8 +126,9 @@ private slots:
         encrypt ? window.Encrypt() : window.Decrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{encrypt ? "加密异常！" : "解密异常！"});
-        QCOMPARE(boxes.list.first().kind, encrypt ? MessageBoxRequest::Kind::OwnedByApplicationWindow
-                                                  : MessageBoxRequest::Kind::ApplicationBox);
+        QCOMPARE(boxes.list.first().kind, encrypt
+                                              ? MessageBoxRequest::Kind::OwnedByApplicationWindow
+                                              : MessageBoxRequest::Kind::ApplicationBox);
         QCOMPARE(Snapshot(workspace.Root()), before);
         QCOMPARE(CursorOf(&*window), crDefault);
     }

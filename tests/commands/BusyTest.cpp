@@ -54,10 +54,9 @@ private slots:
             seen.encryptEnabled = window->Button2->isEnabled();
             seen.decryptEnabled = window->Button3->isEnabled();
             seen.createEnabled = window->Button1->isEnabled();
-            seen.fieldsEnabled = window->LabeledEdit1->isEnabled() &&
-                                 window->LabeledEdit2->isEnabled() &&
-                                 window->LabeledEdit3->isEnabled() &&
-                                 window->LabeledEdit4->isEnabled();
+            seen.fieldsEnabled =
+                window->LabeledEdit1->isEnabled() && window->LabeledEdit2->isEnabled() &&
+                window->LabeledEdit3->isEnabled() && window->LabeledEdit4->isEnabled();
             seen.cursor = CursorOf(&*window);
             seen.closed = window->close();
             seen.visibleAfterClose = window->isVisible();

@@ -71,7 +71,7 @@ private slots:
         BoxRecorder boxes;
         QVERIFY(window.CreateKey(workspace.Path("k.key")));
         QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
-                         workspace.Path("cipher.txt")));
+                                 workspace.Path("cipher.txt")));
         window->LabeledEdit1->setText(startNumber);
         window.Encrypt();
 
@@ -106,7 +106,7 @@ private slots:
         WindowFixture window;
         BoxRecorder boxes;
         QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("empty.bin"),
-                         workspace.Path("cipher.txt")));
+                                 workspace.Path("cipher.txt")));
         window->LabeledEdit1->setText("-12");
         window.Encrypt();
         QCOMPARE(ReadBytes(workspace.Path("cipher.txt")), QByteArray("-12 "));
@@ -135,7 +135,7 @@ private slots:
         WriteBytes(workspace.Path("out.txt"), "previous output");
         WindowFixture window;
         QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
-                         workspace.Path("out.txt")));
+                                 workspace.Path("out.txt")));
         window->LabeledEdit1->setText(startNumber);
         BoxRecorder boxes;
         window.Encrypt();
@@ -160,11 +160,13 @@ private slots:
         WriteBytes(workspace.Path("in.bin"), plain);
         WindowFixture window;
         QVERIFY(window.ChooseAll(workspace.Path("short.key"), workspace.Path("in.bin"),
-                         workspace.Path("cipher.txt")));
+                                 workspace.Path("cipher.txt")));
         window->LabeledEdit1->setText("0");
         BoxRecorder boxes;
         QByteArray writtenWhenTold;
-        boxes.whileShown = [&](const MessageBoxRequest&) { writtenWhenTold = ReadBytes(workspace.Path("cipher.txt")); };
+        boxes.whileShown = [&](const MessageBoxRequest&) {
+            writtenWhenTold = ReadBytes(workspace.Path("cipher.txt"));
+        };
         window.Encrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{"加密异常！"});
@@ -195,10 +197,12 @@ private slots:
         WriteBytes(workspace.Path("cipher.txt"), cipher);
         WindowFixture window;
         QVERIFY(window.ChooseAll(workspace.Path("short.key"), workspace.Path("cipher.txt"),
-                         workspace.Path("out.bin")));
+                                 workspace.Path("out.bin")));
         BoxRecorder boxes;
         QByteArray writtenWhenTold;
-        boxes.whileShown = [&](const MessageBoxRequest&) { writtenWhenTold = ReadBytes(workspace.Path("out.bin")); };
+        boxes.whileShown = [&](const MessageBoxRequest&) {
+            writtenWhenTold = ReadBytes(workspace.Path("out.bin"));
+        };
         window.Decrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{"解密异常！"});
@@ -227,7 +231,8 @@ private slots:
         WriteBytes(workspace.Path("in.dat"), encrypt ? plain : cipher);
         WriteBytes(workspace.Path("out.txt"), "previous output");
         WindowFixture window;
-        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.dat"), workspace.Path("out.txt")));
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.dat"),
+                                 workspace.Path("out.txt")));
         window->LabeledEdit1->setText("33");
         BoxRecorder boxes;
         {

@@ -67,9 +67,15 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("secondLine");
-        QTest::newRow("backup name taken") << "k.key" << "taken" << "k.BAK";
-        QTest::newRow("folder does not exist") << "missing/k.key" << "" << "";
-        QTest::newRow("folder is a file") << "file/k.key" << "file" << "";
+        QTest::newRow("backup name taken") << "k.key"
+                                           << "taken"
+                                           << "k.BAK";
+        QTest::newRow("folder does not exist") << "missing/k.key"
+                                               << ""
+                                               << "";
+        QTest::newRow("folder is a file") << "file/k.key"
+                                          << "file"
+                                          << "";
     }
 
     void failureWritesNoKey() {
@@ -92,7 +98,8 @@ private slots:
         const QString expected =
             secondLine.isEmpty()
                 ? QStringLiteral("创建密匙文件失败！")
-                : QStringLiteral("创建密匙文件失败！\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
+                : QStringLiteral(
+                      "创建密匙文件失败！\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
                       .arg(workspace.Path(secondLine));
         QCOMPARE(boxes.Texts(), QStringList{expected});
         const MessageBoxRequest& box = boxes.list.first();

@@ -148,8 +148,8 @@ void WindowFaults::fullDisk() {
     Files files(128 * 1024, decrypt, outputFolder);
     WriteFile(files.output, Earlier);
     WindowFixture window;
-    QVERIFY(window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output),
-                        Q(files.placeholder)));
+    QVERIFY(
+        window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output), Q(files.placeholder)));
     window->LabeledEdit1->setText(QStringLiteral("4321"));
     const FolderSnapshot before = Snapshot(files.folder.Root());
 
@@ -199,8 +199,8 @@ void WindowFaults::fileChangesUnderIt() {
     Files files(64 * 1024, decrypt);
     WriteFile(files.output, Earlier);
     WindowFixture window;
-    QVERIFY(window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output),
-                        Q(files.placeholder)));
+    QVERIFY(
+        window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output), Q(files.placeholder)));
     window->LabeledEdit1->setText(QStringLiteral("4321"));
     const std::string target = key ? files.key : files.input;
     const std::string original = ReadFile(target).value();
@@ -287,8 +287,8 @@ void WindowFaults::keyFileReplacedWhileOpen() {
     const std::string firstKey = files.folder.Path("first-key.copy");
     WriteFile(firstKey, ReadFile(files.key).value());
     WindowFixture window;
-    QVERIFY(window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output),
-                        Q(files.placeholder)));
+    QVERIFY(
+        window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output), Q(files.placeholder)));
     window->LabeledEdit1->setText(QStringLiteral("100"));
 
     BoxRecorder boxes;

@@ -42,7 +42,8 @@ std::optional<std::int32_t> Oracle(const std::string& text) {
         const std::string digits = WithoutLeadingZeros(parts[2]);
         if (digits.size() > 8)
             return std::nullopt;
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16)));
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16)));
     }
     return std::nullopt;
 }

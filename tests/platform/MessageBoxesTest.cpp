@@ -225,9 +225,10 @@ private slots:
     // A real box shows each line of its text whole, however long it is, and in the
     // program's Chinese interface font: the introduction is two lines, never three.
     void realBoxKeepsEachLineWholeInTheChineseFont() {
-        const QString first = QStringLiteral("《Zandrel》是一个系列，支持对Windows系统所有文件的加密/解密！");
-        const QString second =
-            QStringLiteral(" （如：*.AVI;*.DAT;*.MP3;*.HTM;*.TXT;*.EXE;*.COM;*.BMP;*.JPG;*.GIF...）");
+        const QString first =
+            QStringLiteral("《Zandrel》是一个系列，支持对Windows系统所有文件的加密/解密！");
+        const QString second = QStringLiteral(
+            " （如：*.AVI;*.DAT;*.MP3;*.HTM;*.TXT;*.EXE;*.COM;*.BMP;*.JPG;*.GIF...）");
         struct Seen {
             bool shown = false;
             int labelHeight = 0, labelWidth = 0, lineSpacing = 1, secondWidth = 0;
@@ -260,8 +261,10 @@ private slots:
                     MB_ICONINFORMATION);
         QVERIFY(seen.shown);
         QCOMPARE(seen.family, QStringLiteral("Noto Sans CJK SC"));
-        QVERIFY2(seen.labelHeight >= 2 * seen.lineSpacing && seen.labelHeight < 3 * seen.lineSpacing,
-                 qPrintable(QString("%1 px high, lines of %2").arg(seen.labelHeight).arg(seen.lineSpacing)));
+        QVERIFY2(
+            seen.labelHeight >= 2 * seen.lineSpacing && seen.labelHeight < 3 * seen.lineSpacing,
+            qPrintable(
+                QString("%1 px high, lines of %2").arg(seen.labelHeight).arg(seen.lineSpacing)));
         QVERIFY2(seen.labelWidth >= seen.secondWidth,
                  qPrintable(QString("%1 < %2").arg(seen.labelWidth).arg(seen.secondWidth)));
         QVERIFY(seen.labelInsideBox);

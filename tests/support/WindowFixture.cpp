@@ -53,8 +53,9 @@ bool WindowFixture::ChooseThenType(TLabeledEdit* field, const QString& placehold
 
 bool WindowFixture::ChooseAnyPaths(const QString& key, const QString& input, const QString& output,
                                    const QString& placeholder) {
-    const std::pair<TLabeledEdit*, QString> fields[] = {
-        {window_->LabeledEdit3, key}, {window_->LabeledEdit2, input}, {window_->LabeledEdit4, output}};
+    const std::pair<TLabeledEdit*, QString> fields[] = {{window_->LabeledEdit3, key},
+                                                        {window_->LabeledEdit2, input},
+                                                        {window_->LabeledEdit4, output}};
     for (const auto& [field, path] : fields) {
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) {

@@ -1,7 +1,7 @@
 // The companion program beside the tool: started once with "1" while the main
 // window is put together, before it is shown; nothing at all when it is absent.
-#include "WindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
 
 #include "platform/Shell.h"
 
