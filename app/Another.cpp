@@ -24,6 +24,20 @@ static void RegisterAboutResources() {
 
 namespace {
 
+using MouseHandler = void (Tgywm::*)(TObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int);
+
+// Binds a mouse signal of `sender` to a handler of the box, through the same guarded
+// path as the main window's handlers: what a handler throws reaches the standard
+// exception box and never unwinds through Qt.
+template <class Sender, class Signal>
+void BindMouse(Tgywm* box, Sender* sender, Signal signal, MouseHandler handler) {
+    QObject::connect(
+        sender, signal, box,
+        [box, sender, handler](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at) {
+            CallGuarded([&] { (box->*handler)(sender, button, shift, at.x(), at.y()); });
+        });
+}
+
 constexpr int ClientWidth = 265;
 constexpr int ClientHeight = 356;
 constexpr int FrameWidth = 3; // painted in the window colour around the panels
@@ -143,27 +157,13 @@ void Tgywm::BuildLayout() {
     Label7 = AddLabel(Panel3, "Label7", 33, 250, QStringLiteral("已经使用："));
     mm = AddLabel(Panel3, "mm", 160, 250, QString());
 
-    connect(Panel1, &TPanel::MouseDown, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint p) {
-                Panel1MouseDown(Panel1, b, s, p.x(), p.y());
-            });
-    connect(Panel1, &TPanel::DblClick, this, [this] { Panel1DblClick(Panel1); });
-    connect(Panel3, &TPanel::MouseDown, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint p) {
-                Panel1MouseDown(Panel3, b, s, p.x(), p.y());
-            });
-    connect(Label1, &TLabel::MouseDown, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint p) {
-                Panel1MouseDown(Label1, b, s, p.x(), p.y());
-            });
-    connect(Panel4, &TPanel::MouseDown, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint p) {
-                Panel4MouseDown(Panel4, b, s, p.x(), p.y());
-            });
-    connect(Panel4, &TPanel::MouseUp, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint p) {
-                Panel4MouseUp(Panel4, b, s, p.x(), p.y());
-            });
+    BindMouse(this, Panel1, &TPanel::MouseDown, &Tgywm::Panel1MouseDown);
+    BindMouse(this, Panel3, &TPanel::MouseDown, &Tgywm::Panel1MouseDown);
+    BindMouse(this, Label1, &TLabel::MouseDown, &Tgywm::Panel1MouseDown);
+    BindMouse(this, Panel4, &TPanel::MouseDown, &Tgywm::Panel4MouseDown);
+    BindMouse(this, Panel4, &TPanel::MouseUp, &Tgywm::Panel4MouseUp);
+    connect(Panel1, &TPanel::DblClick, this,
+            [this] { CallGuarded([&] { Panel1DblClick(Panel1); }); });
 }
 
 void Tgywm::CentreOverOwner(QWidget* owner) {

@@ -3,26 +3,18 @@
 #include "Unit1.h"
 
 #include "platform/Application.h"
-#include "platform/Exception.h"
 
 #include <QGuiApplication>
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
-    // Every window, the About box too, shows the icon the desktop entry names.
-    Q_INIT_RESOURCE(resources);
-    QGuiApplication::setDesktopFileName(DesktopFileName);
-    QGuiApplication::setWindowIcon(ZandrelIcon());
-    try {
+    return application.RunGuarded([] {
+        // Every window, the About box too, shows the icon the desktop entry names.
+        Q_INIT_RESOURCE(resources);
+        QGuiApplication::setDesktopFileName(DesktopFileName);
+        QGuiApplication::setWindowIcon(ZandrelIcon());
         Application->Initialize();
         Application->Title = QStringLiteral("Zandrelv1.2");
         Application->CreateForm(VuvirOvuzM);
-        Application->Run();
-    } catch (const Exception& error) {
-        Application->ShowException(error);
-    } catch (...) {
-        // Whatever else was thrown says nothing the user could read: an empty box.
-        Application->ShowException(Exception(QString()));
-    }
-    return 0;
+    });
 }

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int ClientWidth = 474;
 constexpr int ClientHeight = 337;
+// The form's inner border: its aligned controls stand this far in from every edge.
+constexpr int FormBorderWidth = 1;
 
 // A group box keeps a 2-pixel frame free on every side for the controls aligned in it.
 constexpr int GroupBoxFrame = 2;
@@ -96,25 +98,12 @@ private:
     static constexpr int CaptionPad = 2;
 };
 
-// Handlers are called from Qt's signal dispatch, and no exception may unwind through
-// Qt. Whatever a handler lets escape is shown in the standard exception box, exactly
-// as the event loop shows it, and the program goes on.
-template <class Body> void RunHandler(Body&& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
-    } catch (...) {
-        Application->ShowExceptionMessage(QString());
-    }
-}
-
 using Handler = void (TVuvirOvuzM::*)(TObject*);
 
 template <class Sender, class Signal>
 void Bind(TVuvirOvuzM* form, Sender* sender, Signal signal, Handler handler) {
     QObject::connect(sender, signal, form,
-                     [form, sender, handler] { RunHandler([&] { (form->*handler)(sender); }); });
+                     [form, sender, handler] { CallGuarded([&] { (form->*handler)(sender); }); });
 }
 
 QPushButton* MakeButton(QWidget* parent, const QRect& bounds, const QString& text,
@@ -171,7 +160,9 @@ void TVuvirOvuzM::BuildLayout() {
 
     QWidget* client = Client();
     SetClientSize(ClientWidth, ClientHeight);
-    FreeArea clientArea(QRect(0, 0, ClientWidth, ClientHeight));
+    FreeArea clientArea(
+        QRect(0, 0, ClientWidth, ClientHeight)
+            .adjusted(FormBorderWidth, FormBorderWidth, -FormBorderWidth, -FormBorderWidth));
 
     Bevel1 = new TBevel(client);
     Bevel1->setGeometry(clientArea.TakeTop(10));
@@ -216,7 +207,7 @@ void TVuvirOvuzM::BuildLayout() {
     Button3 = MakeButton(GroupBox2, QRect(363, 158, 100, 30), QStringLiteral("开始解密"),
                          QStringLiteral("开始解密"));
 
-    ProgressBar1 = new QProgressBar(GroupBox2);
+    ProgressBar1 = new TProgressBar(GroupBox2);
     FreeArea groupArea(
         GroupBox2->rect().adjusted(GroupBoxFrame, GroupBoxFrame, -GroupBoxFrame, -GroupBoxFrame));
     ProgressBar1->setGeometry(groupArea.TakeBottom(17));

@@ -52,7 +52,7 @@ public:
     QAction* N13;
     QAction* N14;
     QAction* N15;
-    QProgressBar* ProgressBar1;
+    TProgressBar* ProgressBar1;
 
     void N2Click(TObject* Sender);
     void N4Click(TObject* Sender);

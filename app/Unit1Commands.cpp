@@ -12,11 +12,14 @@
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
 #include "platform/Application.h"
+#include "platform/BackupName.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <memory>
 #include <optional>
@@ -69,6 +72,20 @@ std::int32_t StartNumberOf(TVuvirOvuzM& window) {
     if (StrToInt(window.LabeledEdit1->text()) > StartNumberLimit)
         window.LabeledEdit1DblClick(nullptr);
     return StrToInt(window.LabeledEdit1->text());
+}
+
+// The text of the create command's failure box. When an older backup holds the
+// backup name, replacing either file would lose a key; the second line names it.
+QString CreateFailureText(const QString& path) {
+    const QString failed = QStringLiteral("创建密匙文件失败！");
+    if (path.isEmpty() || !FileExists(path))
+        return failed;
+    const QFileInfo backup(QFile::decodeName(
+        QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString()))));
+    if (!backup.exists())
+        return failed;
+    return failed + QStringLiteral("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
+                        .arg(backup.absoluteFilePath());
 }
 
 void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
@@ -132,16 +149,15 @@ void TVuvirOvuzM::Button1Click(TObject*) {
     if (!SaveDialog1->Execute())
         return;
 
+    const QString path = SaveDialog1->FileName;
     try {
-        const QString path = SaveDialog1->FileName;
         // A key file replaced without a backup would take every file encrypted with
         // it along: without a backup nothing is written.
         if (!MoveToBackup(path, OlderBackup::Keep, {}))
             throw CommandError("the key file cannot be moved to its backup name");
         SaveKeyFile(FileSystemPath(path).toStdString(), *key);
     } catch (...) {
-        Application->MessageBox(QStringLiteral("创建密匙文件失败！"), QStringLiteral("文件监督："),
-                                MB_OKCANCEL);
+        Application->MessageBox(CreateFailureText(path), QStringLiteral("文件监督："), MB_OKCANCEL);
     }
 }
 

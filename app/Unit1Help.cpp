@@ -53,8 +53,7 @@ void TVuvirOvuzM::N3Click(TObject*) {
 void TVuvirOvuzM::N9Click(TObject*) {
     const QString readme = ProgramDirectory() + QStringLiteral("读我.txt");
     if (FileExists(readme)) {
-        ShellExecuteA(Application->Handle(), QStringLiteral("open"), readme, QString(), QString(),
-                      SW_SHOWNA);
+        ShellExecuteA(QStringLiteral("open"), readme, QString(), QString());
         return;
     }
     // Owned by the application window, so the main window stays usable meanwhile.

@@ -1,7 +1,6 @@
 #include "platform/Application.h"
 
 #include "platform/Exception.h"
-#include "platform/ExecutablePath.h"
 #include "platform/Fonts.h"
 #include "platform/Forms.h"
 #include "platform/HintAtPointer.h"
@@ -21,22 +20,9 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// Shows what escaped a handler in the standard exception box. Nothing may leave
-// here: the caller is Qt's own dispatch code.
+// Shows an exception caught elsewhere (kept as a pointer) through the boundary.
 void ReportEscapedException(std::exception_ptr escaped) noexcept {
-    if (!Application)
-        return;
-    try {
-        try {
-            std::rethrow_exception(escaped);
-        } catch (const std::exception& error) {
-            Application->ShowException(error);
-        } catch (...) {
-            Application->ShowExceptionMessage(QString());
-        }
-    } catch (...) {
-        // Showing the box itself failed (out of memory); there is nothing left to tell.
-    }
+    CallGuarded([&] { std::rethrow_exception(escaped); });
 }
 
 // Tooltips never pop up: hints reach the user through the status line only.
@@ -63,7 +49,8 @@ public:
                 closed_(receiver, event);
             return handled;
         } catch (...) {
-            ReportEscapedException(std::current_exception());
+            if (Application)
+                Application->HandleException();
             return true; // the handler ran; its failure has been reported
         }
     }
@@ -108,6 +95,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     InstallFontSubstitutions();
+    InstallUserInterfaceFont();
     InstallChineseQtTranslations(this);
     d_->qt->installEventFilter(new ToolTipBlocker(this));
     // The hint follows the pointer only when the loop has nothing else to do, so a
@@ -158,7 +146,8 @@ void TApplication::ProcessMessages() {
 }
 
 QString TApplication::ExeName() const {
-    return RealExecutablePath();
+    // Qt names the executable itself, after links, whatever name started it.
+    return QCoreApplication::applicationFilePath();
 }
 
 QString TApplication::ExceptionBoxText(const QString& message) {
@@ -172,6 +161,31 @@ void TApplication::ShowException(const std::exception& error) {
         ShowExceptionMessage(own->Message);
     else
         ShowExceptionMessage(QString::fromUtf8(error.what()));
+}
+
+void TApplication::HandleException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            ShowException(error);
+        } catch (...) {
+            // Not a standard exception: there is no message to show.
+            ShowExceptionMessage(QString());
+        }
+    } catch (...) {
+        // Showing the box itself failed (out of memory); there is nothing left to tell.
+    }
+}
+
+int TApplication::RunGuarded(const std::function<void()>& startUp) {
+    try {
+        startUp();
+        Run();
+    } catch (...) {
+        HandleException();
+    }
+    return 0;
 }
 
 void TApplication::ShowExceptionMessage(const QString& message) {

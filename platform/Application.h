@@ -19,7 +19,9 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    void Initialize(); // font substitutions, Qt's texts in Chinese, no tooltips, idle hint hook
+    // Font substitutions, the Chinese interface font, Qt's texts in Chinese, no
+    // tooltips, the idle hint hook.
+    void Initialize();
     QString Title;
 
     // The first form created becomes the main form. The application owns it.
@@ -43,6 +45,16 @@ public:
     // "." (any non-ASCII character counts as above).
     void ShowException(const std::exception& error);
     void ShowExceptionMessage(const QString& message);
+    // The one exception boundary of the program: every catch-all calls this from
+    // its catch block. The exception being handled, of whatever type, goes to the
+    // standard exception box with its message (what() for a standard exception, an
+    // empty text for anything else). Never throws.
+    void HandleException() noexcept;
+
+    // Runs the program's start-up and then the loop inside the boundary, so an
+    // exception at start-up (std::bad_alloc included) gets the same box as one in
+    // a handler. Returns the exit code.
+    int RunGuarded(const std::function<void()>& startUp);
     static QString ExceptionBoxText(const QString& message);
 
     // The application's own message box: every other window of the program is
@@ -64,3 +76,14 @@ private:
 };
 
 extern TApplication* Application;
+
+// Runs a handler that Qt's signal dispatch calls: no exception may unwind through
+// Qt, so whatever `body` lets escape goes to the application's exception boundary.
+template <class Body> void CallGuarded(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+        if (Application)
+            Application->HandleException();
+    }
+}

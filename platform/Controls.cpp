@@ -314,6 +314,29 @@ void TBevel::paintEvent(QPaintEvent*) {
     painter.drawRect(0, 0, w - 2, h - 2);
 }
 
+// --- TProgressBar ----------------------------------------------------------------
+
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {}
+
+void TProgressBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    QRect area = rect();
+    painter.fillRect(area, colours.color(QPalette::Button));
+    // The sunken edge: the outer band dark over light, the inner ones shadow over
+    // midlight, one pixel each.
+    Frame3D(painter, area, colours.color(QPalette::Dark), colours.color(QPalette::Light), 1);
+    Frame3D(painter, area, colours.color(QPalette::Shadow), colours.color(QPalette::Midlight),
+            borderWidth_ - 1);
+    const qint64 span = qint64(maximum()) - minimum();
+    if (span <= 0 || area.width() <= 0)
+        return;
+    const qint64 done = qBound<qint64>(0, qint64(value()) - minimum(), span);
+    const int filled = static_cast<int>(area.width() * done / span);
+    painter.fillRect(area.left(), area.top(), filled, area.height(),
+                     colours.color(QPalette::Highlight));
+}
+
 // --- TNotebook -------------------------------------------------------------------
 
 TNotebook::TNotebook(QWidget* parent) : QStackedWidget(parent) {}

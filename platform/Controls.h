@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -116,6 +117,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// A progress bar drawn the classic way: a sunken edge of BorderWidth() pixels, two
+// by default, around a solid bar in the highlight colour that grows from the left
+// with the value. The style's own bar keeps a 1-pixel frame.
+class TProgressBar : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit TProgressBar(QWidget* parent);
+    int BorderWidth() const { return borderWidth_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int borderWidth_ = 2;
 };
 
 // A page container: named pages, one shown at a time.

@@ -1,5 +1,6 @@
 #include "platform/Fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -17,4 +18,10 @@ void InstallFontSubstitutions() {
                                {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"),
                                 QStringLiteral("AR PL UKai HK"), QStringLiteral("AR PL UMing CN"),
                                 QStringLiteral("Noto Serif CJK SC")});
+}
+
+void InstallUserInterfaceFont() {
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN")});
+    QApplication::setFont(font);
 }

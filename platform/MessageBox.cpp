@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +55,58 @@ void CentreUnowned(QMessageBox* box) {
         box->move(area.center() - QPoint(box->width() / 2, box->height() / 2));
 }
 
+// Qt's box breaks every line wider than half the screen (500 pixels at most), on a
+// narrow screen even inside a word, so the introduction's second line would come
+// out as two. Our texts are laid out by their own line breaks: once Qt has sized
+// the box, each line is kept whole again, as long as the box still fits the screen.
+class LineKeepingBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        KeepLinesWhole();
+    }
+
+    // Qt sizes the box anew, and breaks the lines again, on every layout request;
+    // once the lines are whole the layout alone handles the request.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && linesKept_)
+            return QDialog::event(event);
+        return QMessageBox::event(event);
+    }
+
+private:
+    QLabel* TextLabel() const {
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label->text() == text())
+                return label;
+        return nullptr;
+    }
+
+    void KeepLinesWhole() {
+        QLabel* label = TextLabel();
+        if (!label || !label->wordWrap())
+            return;
+        label->setWordWrap(false);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->activate();
+        const QSize whole = layout()->totalMinimumSize().expandedTo(layout()->totalSizeHint());
+        const QScreen* shownOn = screen();
+        if (shownOn && whole.width() > shownOn->availableGeometry().width()) {
+            label->setWordWrap(true); // too wide for the screen: Qt's breaks stand
+            setFixedSize(size());
+            return;
+        }
+        setFixedSize(whole);
+        linesKept_ = true;
+    }
+
+    bool linesKept_ = false;
+};
+
 int ShowRealBox(const MessageBoxRequest& request) {
     QWidget* parent = nullptr;
     Qt::WindowModality modality = Qt::ApplicationModal;
@@ -71,7 +125,7 @@ int ShowRealBox(const MessageBoxRequest& request) {
         break;
     }
 
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    QPointer<QMessageBox> box = new LineKeepingBox(parent);
     box->setWindowTitle(request.caption);
     box->setTextFormat(Qt::PlainText); // a "<" in a path is text, not markup
     box->setText(MessageBoxDisplayText(request.text));

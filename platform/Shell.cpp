@@ -1,8 +1,8 @@
 #include "platform/Shell.h"
 
 #include "platform/Application.h"
-#include "platform/ExecutablePath.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,17 +25,25 @@ QString WithTrailingSeparator(const QString& directory) {
     return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
 }
 
+bool IsProgram(const QFileInfo& file) {
+    return file.isFile() && file.isExecutable();
+}
+
+// Started on its own: the program keeps no handle and never waits for it.
+void StartProgram(const QString& program, const QString& parameters, const QString& directory) {
+    QProcess::startDetached(program, parameters.split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                            directory);
+}
+
 } // namespace
 
-void ShellExecuteA(QWidget*, const QString& verb, const QString& file, const QString& parameters,
-                   const QString& directory, int) {
+void ShellExecuteA(const QString& verb, const QString& file, const QString& parameters,
+                   const QString& directory) {
     if (!verb.isEmpty() && verb != QLatin1String("open"))
         return;
     const QFileInfo target(file);
-    if (target.isFile() && target.isExecutable()) {
-        // Started on its own: the program keeps no handle and never waits for it.
-        QProcess::startDetached(file, parameters.split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                                directory);
+    if (IsProgram(target)) {
+        StartProgram(file, parameters, directory);
         return;
     }
     if (const auto& opener = DocumentOpener()) {
@@ -53,7 +61,8 @@ void SetDocumentOpener(std::function<void(const QString& path)> opener) {
 QString ProgramDirectory() {
     if (!ProgramDirectoryOverride().isEmpty())
         return WithTrailingSeparator(ProgramDirectoryOverride());
-    const QString program = Application ? Application->ExeName() : RealExecutablePath();
+    const QString program =
+        Application ? Application->ExeName() : QCoreApplication::applicationFilePath();
     return program.left(program.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
@@ -63,9 +72,8 @@ void SetProgramDirectoryOverride(const QString& directory) {
 
 void LaunchCompanion(const QString& arguments) {
     const QString companion = ProgramDirectory() + QStringLiteral("Pellivox.exe");
-    // A directory of that name counts as missing; so does anything but a file.
-    if (!QFileInfo(companion).isFile())
-        return;
-    ShellExecuteA(Application ? Application->Handle() : nullptr, QStringLiteral("open"), companion,
-                  arguments, QString(), SW_SHOWNA);
+    // A directory of that name counts as missing; so does a file that cannot be run,
+    // which the viewer must never get in its place.
+    if (IsProgram(QFileInfo(companion)))
+        StartProgram(companion, arguments, QString());
 }

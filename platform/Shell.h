@@ -2,15 +2,13 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
-
-inline constexpr int SW_SHOWNA = 8;
-
-// "open" on `file`: an executable is started detached with `parameters` split at
-// blanks; any other file is opened in the user's associated viewer. Never waits;
-// every failure is ignored.
-void ShellExecuteA(QWidget* owner, const QString& verb, const QString& file,
-                   const QString& parameters, const QString& directory, int show);
+// "open" on `file`: an executable regular file is started detached in `directory`
+// (the current one when empty) with `parameters` split at blanks; any other file is
+// opened in the user's associated viewer. Never waits; every failure is ignored.
+// A window owner and a show command have no meaning for a program started here:
+// its window is its own, and it decides how it shows.
+void ShellExecuteA(const QString& verb, const QString& file, const QString& parameters,
+                   const QString& directory);
 
 // Tests: replaces the associated-viewer open (the path that would be opened).
 void SetDocumentOpener(std::function<void(const QString& path)> opener);
@@ -20,6 +18,7 @@ QString ProgramDirectory();
 // Tests: point the program directory elsewhere; an empty string restores it.
 void SetProgramDirectoryOverride(const QString& directory);
 
-// Starts "Pellivox.exe" from the program directory with `arguments` when it is a
-// regular file there; silent when it is missing or a directory.
+// Starts "Pellivox.exe" from the program directory with `arguments` when it is an
+// executable regular file there; silent when it is missing, a directory or no
+// program. It is never handed to a viewer.
 void LaunchCompanion(const QString& arguments);

@@ -6,20 +6,14 @@
 // command means it failed. Prints the command's seconds, from the click to its end,
 // on standard output. Exit code 0 on success, 1 when a box came up (its text is
 // printed to standard error), 2 when the window could not be driven at all.
-#include "Unit1.h"
+#include "WindowFixture.h"
 
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/MessageBox.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTest>
 #include <cstdio>
 #include <cstring>
 
@@ -33,23 +27,11 @@ void PrintError(const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Double-clicks the field and answers the dialog it opens with `path` and OK, as
-// typing the name and pressing Enter would; the field's text and chosen flag are set
-// by the window itself (a name without extension may get the dialog's default one).
-bool Choose(TLabeledEdit* field, const QString& path) {
-    int answered = 0;
-    SetFileDialogHook([&answered, path](QFileDialog* dialog) {
-        ++answered;
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    QTest::mouseDClick(field, Qt::LeftButton);
-    SetFileDialogHook(nullptr);
-    if (answered != 1) {
-        PrintError(QStringLiteral("zandrel-bench-window: no file dialog took %1").arg(path));
-        return false;
-    }
-    return true;
+QStringList Shown(const BoxRecorder& boxes) {
+    QStringList shown;
+    for (const MessageBoxRequest& box : boxes.list)
+        shown.append(box.caption + QLatin1Char(' ') + box.text);
+    return shown;
 }
 
 } // namespace
@@ -73,28 +55,22 @@ int main(int argc, char** argv) {
 
     application.Initialize();
     application.Title = QStringLiteral("Zandrelv1.2");
-    application.CreateForm(VuvirOvuzM);
-    TVuvirOvuzM* window = VuvirOvuzM;
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window)) {
+    WindowFixture window(WindowFixture::Creation::AsMainForm);
+    if (!window.Exposed()) {
         PrintError(QStringLiteral("zandrel-bench-window: the main window was not shown"));
         return NotDriven;
     }
 
-    QStringList boxes;
-    SetMessageBoxHandler([&boxes](const MessageBoxRequest& request) {
-        boxes.append(request.caption + QLatin1Char(' ') + request.text);
-        return IDOK;
-    });
-    // Whichever way main returns, the handler goes before the list it fills.
-    struct HandlerRemoval {
-        ~HandlerRemoval() { SetMessageBoxHandler(nullptr); }
-    } handlerRemoval;
-    if (!Choose(window->LabeledEdit3, key) || !Choose(window->LabeledEdit2, input) ||
-        !Choose(window->LabeledEdit4, output))
+    // Each field through the dialog its double-click opens, answered as typing the
+    // name and pressing OK does; the window sets the field and its flag itself.
+    BoxRecorder boxes;
+    if (!window.Choose(window->LabeledEdit3, key) || !window.Choose(window->LabeledEdit2, input) ||
+        !window.Choose(window->LabeledEdit4, output)) {
+        PrintError(QStringLiteral("zandrel-bench-window: a file dialog did not come up"));
         return NotDriven;
-    if (!boxes.isEmpty()) {
-        PrintError(boxes.join(QLatin1Char('\n')));
+    }
+    if (!boxes.list.isEmpty()) {
+        PrintError(Shown(boxes).join(QLatin1Char('\n')));
         return BoxShown;
     }
 
@@ -103,10 +79,10 @@ int main(int argc, char** argv) {
     // the dialogs before it are timed by the caller as a whole.
     QElapsedTimer clicked;
     clicked.start();
-    QTest::mouseClick(encrypt ? window->Button2 : window->Button3, Qt::LeftButton);
+    encrypt ? window.Encrypt() : window.Decrypt();
     std::printf("%.6f\n", static_cast<double>(clicked.nsecsElapsed()) / 1e9);
-    if (!boxes.isEmpty()) {
-        PrintError(boxes.join(QLatin1Char('\n')));
+    if (!boxes.list.isEmpty()) {
+        PrintError(Shown(boxes).join(QLatin1Char('\n')));
         return BoxShown;
     }
     return Succeeded;

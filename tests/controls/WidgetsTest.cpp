@@ -51,6 +51,8 @@ private slots:
     void panelAlignsItsCaption();
     void panelReportsPressesReleasesAndDoubleClicks();
     void bevelIsAnEtchedFrame();
+    void progressBarHasATwoPixelBorder_data();
+    void progressBarHasATwoPixelBorder();
     void notebookShowsNamedPages();
 
     // --- form ---
@@ -367,6 +369,49 @@ void WidgetsTest::bevelIsAnEtchedFrame() {
     QCOMPARE(image.pixel(200, 1), light);
     QCOMPARE(image.pixel(200, 8), dark);
     QCOMPARE(image.pixel(200, 9), light);
+}
+
+void WidgetsTest::progressBarHasATwoPixelBorder_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("firstBarColumn"); // -1: no bar at all
+    QTest::newRow("empty") << 0 << -1;
+    QTest::newRow("half") << 50 << 2;
+    QTest::newRow("full") << 100 << 2;
+}
+
+// Both edge pixels on every side belong to the border, the third is the bar's (or
+// the empty background's); the bar fills its share of the inside.
+void WidgetsTest::progressBarHasATwoPixelBorder() {
+    QFETCH(int, value);
+    QFETCH(int, firstBarColumn);
+    TProgressBar bar(nullptr);
+    bar.setRange(0, 100);
+    bar.setTextVisible(false);
+    bar.resize(470, 17);
+    bar.setValue(value);
+    QCOMPARE(bar.BorderWidth(), 2);
+    const QRgb barColour = bar.palette().color(QPalette::Highlight).rgb();
+    const QRgb empty = bar.palette().color(QPalette::Button).rgb();
+    const QImage image = Picture(&bar);
+    const int middle = 8;
+    for (int edge : {0, 1}) {
+        QVERIFY2(image.pixel(edge, middle) != barColour && image.pixel(edge, middle) != empty,
+                 qPrintable(QString("left edge %1").arg(edge)));
+        QVERIFY2(image.pixel(100, edge) != barColour && image.pixel(100, edge) != empty,
+                 qPrintable(QString("top edge %1").arg(edge)));
+        QVERIFY(image.pixel(469 - edge, middle) != barColour);
+        QVERIFY(image.pixel(100, 16 - edge) != barColour);
+    }
+    QCOMPARE(image.pixel(2, middle), firstBarColumn < 0 ? empty : barColour);
+    QCOMPARE(image.pixel(100, 2), firstBarColumn < 0 ? empty : barColour);
+    const int inside = 470 - 4;
+    const int lastFilled = 2 + inside * value / 100 - 1;
+    if (value > 0 && value < 100) {
+        QCOMPARE(image.pixel(lastFilled, middle), barColour);
+        QCOMPARE(image.pixel(lastFilled + 1, middle), empty);
+    }
+    if (value == 100)
+        QCOMPARE(image.pixel(467, middle), barColour);
 }
 
 void WidgetsTest::notebookShowsNamedPages() {

@@ -1,7 +1,6 @@
 #include "engine/RandomSource.h"
 #include "engine/Limits.h"
 #include <chrono>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -102,10 +101,16 @@ TEST(EngineRandomSource, SetClockReplacesTheClock) {
     EXPECT_EQ(source.NewStartNumber(), 346);
 }
 
+// Whole seconds since 1970 on the system clock. The bounds come from that same clock:
+// time() reads a coarser one that may still show the previous second.
 TEST(EngineRandomSource, SystemClockIsUnixSeconds) {
-    const std::int64_t before = std::time(nullptr);
+    const auto unixSeconds = [] {
+        using namespace std::chrono;
+        return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    };
+    const std::int64_t before = unixSeconds();
     const std::int64_t reading = SystemClockSeconds();
-    const std::int64_t after = std::time(nullptr);
+    const std::int64_t after = unixSeconds();
     EXPECT_GE(reading, before);
     EXPECT_LE(reading, after);
 }

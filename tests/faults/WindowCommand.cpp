@@ -3,11 +3,10 @@
 // bound its time and memory, or run it as another user.
 //   faults_window_command encrypt|decrypt KEY INPUT OUTPUT START PLACEHOLDER
 // Prints "box: <text>" for every box (answered with OK), then "finished".
-#include "WindowDriver.h"
+#include "WindowFixture.h"
 
 #include "platform/Application.h"
 
-#include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -22,23 +21,22 @@ int main(int argc, char** argv) {
     const QString command = QString::fromLocal8Bit(argv[1]);
     auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
 
-    auto* window = new TVuvirOvuzM(nullptr);
-    window->show();
-    BoxRecorder boxes([](const QString& text) {
-        std::printf("box: %s\n", text.toUtf8().constData());
+    WindowFixture window;
+    BoxRecorder boxes;
+    boxes.whileShown = [](const MessageBoxRequest& box) {
+        std::printf("box: %s\n", box.text.toUtf8().constData());
         std::fflush(stdout);
-    });
-    if (!ChooseFiles(*window, arg(2), arg(3), arg(4), arg(6))) {
+    };
+    if (!window.ChooseAnyPaths(arg(2), arg(3), arg(4), arg(6))) {
         std::fprintf(stderr, "the files could not be chosen through the dialogs\n");
         return 3;
     }
     window->LabeledEdit1->setText(arg(5));
     if (command == QLatin1String("encrypt"))
-        window->Button2Click(nullptr);
+        window.Encrypt();
     else
-        window->Button3Click(nullptr);
+        window.Decrypt();
     std::printf("finished\n");
     std::fflush(stdout);
-    delete window;
     return 0;
 }

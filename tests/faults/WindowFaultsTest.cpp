@@ -7,9 +7,9 @@
 #include "ChildProcess.h"
 #include "FaultFiles.h"
 #include "FaultInjection.h"
-#include "WindowDriver.h"
 
 #include "TestMain.h"
+#include "WindowFixture.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -73,18 +73,11 @@ struct Files {
     std::string output, backup, plain;
 };
 
-struct Window {
-    Window() { window->show(); }
-    ~Window() { delete window; }
-    TVuvirOvuzM* window = new TVuvirOvuzM(nullptr);
-    TVuvirOvuzM* operator->() const { return window; }
-};
-
-void Run(TVuvirOvuzM* window, bool decrypt) {
+void Run(WindowFixture& window, bool decrypt) {
     if (decrypt)
-        window->Button3Click(nullptr);
+        window.Decrypt();
     else
-        window->Button2Click(nullptr);
+        window.Encrypt();
 }
 
 // The window in a child process; its boxes come back as "box: <text>" lines.
@@ -154,9 +147,9 @@ void WindowFaults::fullDisk() {
     }
     Files files(128 * 1024, decrypt, outputFolder);
     WriteFile(files.output, Earlier);
-    Window window;
-    QVERIFY(ChooseFiles(*window.window, Q(files.key), Q(files.input), Q(files.output),
-                        Q(files.placeholder)));
+    WindowFixture window;
+    QVERIFY(
+        window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output), Q(files.placeholder)));
     window->LabeledEdit1->setText(QStringLiteral("4321"));
     const FolderSnapshot before = Snapshot(files.folder.Root());
 
@@ -165,10 +158,10 @@ void WindowFaults::fullDisk() {
         std::optional<FileSizeLimit> limit;
         if (!tiny)
             limit.emplace(16 * 1024);
-        Run(window.window, decrypt);
+        Run(window, decrypt);
     }
 
-    QCOMPARE(boxes.texts, QStringList{decrypt ? DecryptFailed : EncryptFailed});
+    QCOMPARE(boxes.Texts(), QStringList{decrypt ? DecryptFailed : EncryptFailed});
     QCOMPARE(ReadFile(files.backup), std::optional(Earlier));
     const std::string full = decrypt ? files.plain : CipherTextOf(files.key, files.plain, 4321);
     const std::string written = ReadFile(files.output).value_or("<missing>");
@@ -205,22 +198,22 @@ void WindowFaults::fileChangesUnderIt() {
     QFETCH(int, fault);
     Files files(64 * 1024, decrypt);
     WriteFile(files.output, Earlier);
-    Window window;
-    QVERIFY(ChooseFiles(*window.window, Q(files.key), Q(files.input), Q(files.output),
-                        Q(files.placeholder)));
+    WindowFixture window;
+    QVERIFY(
+        window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output), Q(files.placeholder)));
     window->LabeledEdit1->setText(QStringLiteral("4321"));
     const std::string target = key ? files.key : files.input;
     const std::string original = ReadFile(target).value();
 
     BoxRecorder boxes;
     ZandrelFaultArm(target.c_str(), fault);
-    Run(window.window, decrypt);
+    Run(window, decrypt);
     ZandrelFaultDisarm();
 
     QVERIFY2(ZandrelFaultFired(), "the command never opened or read the file");
     QCOMPARE(ReadFile(files.backup), std::optional(Earlier));
     const std::string output = ReadFile(files.output).value_or("<missing>");
-    if (fault == ZandrelFaultShrink && !key && boxes.texts.isEmpty()) {
+    if (fault == ZandrelFaultShrink && !key && boxes.Texts().isEmpty()) {
         const std::string shorter = original.substr(0, original.size() / 2);
         if (decrypt)
             QCOMPARE(std::optional(output), PlainTextOf(files.key, shorter));
@@ -228,7 +221,7 @@ void WindowFaults::fileChangesUnderIt() {
             QCOMPARE(PlainTextOf(files.key, output), std::optional(shorter));
         return;
     }
-    QCOMPARE(boxes.texts, QStringList{decrypt ? DecryptFailed : EncryptFailed});
+    QCOMPARE(boxes.Texts(), QStringList{decrypt ? DecryptFailed : EncryptFailed});
     // What was written before the failure: the header of an encryption, nothing more.
     QCOMPARE(output, std::string(decrypt ? "" : "4321 "));
 }
@@ -293,14 +286,14 @@ void WindowFaults::keyFileReplacedWhileOpen() {
     Files files(64 * 1024, false);
     const std::string firstKey = files.folder.Path("first-key.copy");
     WriteFile(firstKey, ReadFile(files.key).value());
-    Window window;
-    QVERIFY(ChooseFiles(*window.window, Q(files.key), Q(files.input), Q(files.output),
-                        Q(files.placeholder)));
+    WindowFixture window;
+    QVERIFY(
+        window.ChooseAnyPaths(Q(files.key), Q(files.input), Q(files.output), Q(files.placeholder)));
     window->LabeledEdit1->setText(QStringLiteral("100"));
 
     BoxRecorder boxes;
     bool replacedDuringRun = false;
-    QTimer::singleShot(0, window.window, [&] {
+    QTimer::singleShot(0, window.get(), [&] {
         if (!window->IsOperationRunning())
             return;
         const std::string fresh = files.folder.Path("fresh.key");
@@ -308,13 +301,13 @@ void WindowFaults::keyFileReplacedWhileOpen() {
         fs::rename(fresh, files.key);
         replacedDuringRun = true;
     });
-    window->Button2Click(nullptr);
+    window.Encrypt();
     QVERIFY2(replacedDuringRun, "the key file was not replaced while the encryption ran");
-    QCOMPARE(boxes.texts, QStringList{});
+    QCOMPARE(boxes.Texts(), QStringList{});
     QCOMPARE(PlainTextOf(firstKey, ReadFile(files.output).value()), std::optional(files.plain));
 
-    window->Button2Click(nullptr);
-    QCOMPARE(boxes.texts, QStringList{});
+    window.Encrypt();
+    QCOMPARE(boxes.Texts(), QStringList{});
     const std::string second = ReadFile(files.output).value();
     QCOMPARE(PlainTextOf(files.key, second), std::optional(files.plain));
     QVERIFY(PlainTextOf(firstKey, second) != std::optional(files.plain));

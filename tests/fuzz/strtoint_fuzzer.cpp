@@ -1,70 +1,59 @@
-// TryStrToInt against an independent model of the start number field's rules:
-// leading spaces, then a signed decimal in the 32-bit range, or "$", "x", "X",
-// "0x" or "0X" and hexadecimal digits that fit in 32 bits (a bit pattern).
-// Nothing else, not even a trailing space.
+// TryStrToInt against an oracle written from the start number field's rules, not
+// from the code: after any leading spaces, either a signed decimal in the 32-bit
+// range, or "$", "x", "X", "0x" or "0X" and hexadecimal digits that fit in 32 bits
+// (a bit pattern). Nothing else, not even a trailing space.
+//
+// The oracle matches the whole text against one pattern per form, then decides the
+// range by comparing digit strings (no arithmetic that could overflow), and only
+// then converts with the standard library.
 #include "FuzzSupport.h"
 #include "engine/StrToInt.h"
 #include <optional>
+#include <regex>
+#include <string>
 #include <string_view>
 
 namespace {
 
-int DigitValue(char c, int base) {
-    int value = 99;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    return value < base ? value : -1;
+const std::regex DecimalForm("^ *([+-]?)([0-9]+)$");
+const std::regex HexadecimalForm("^ *(\\$|0[xX]|[xX])([0-9A-Fa-f]+)$");
+
+std::string WithoutLeadingZeros(const std::string& digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
 }
 
-// Digits of `base` filling all of `text`, as a value no larger than `limit`.
-std::optional<std::uint64_t> Digits(std::string_view text, int base, std::uint64_t limit) {
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        const int digit = DigitValue(c, base);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-        if (value > limit)
-            return std::nullopt;
-    }
-    return value;
+// Whether a decimal digit string (no leading zeros) is at most `limit`.
+bool AtMost(const std::string& digits, const std::string& limit) {
+    return digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
 }
 
-std::optional<std::int32_t> Model(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    for (const std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
-        if (text.starts_with(prefix)) {
-            const auto value = Digits(text.substr(prefix.size()), 16, 0xFFFFFFFFull);
-            if (!value)
-                return std::nullopt;
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
-        }
+std::optional<std::int32_t> Oracle(const std::string& text) {
+    std::smatch parts;
+    if (std::regex_match(text, parts, DecimalForm)) {
+        const bool negative = parts[1] == "-";
+        const std::string digits = WithoutLeadingZeros(parts[2]);
+        if (!AtMost(digits, negative ? "2147483648" : "2147483647"))
+            return std::nullopt;
+        const long long magnitude = std::stoll(digits);
+        return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
     }
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
+    if (std::regex_match(text, parts, HexadecimalForm)) {
+        const std::string digits = WithoutLeadingZeros(parts[2]);
+        if (digits.size() > 8)
+            return std::nullopt;
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16)));
     }
-    const auto value = Digits(text, 10, negative ? 2147483648ull : 2147483647ull);
-    if (!value)
-        return std::nullopt;
-    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*value)
-                                              : static_cast<std::int64_t>(*value));
+    return std::nullopt;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto actual = TryStrToInt(text);
-    const auto expected = Model(text);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const auto actual = TryStrToInt(std::string_view(text));
+    const auto expected = Oracle(text);
     FUZZ_CHECK(actual.has_value() == expected.has_value());
     if (actual)
         FUZZ_CHECK(*actual == *expected);

@@ -1,7 +1,7 @@
 // The companion program beside the tool: started once with "1" while the main
 // window is put together, before it is shown; nothing at all when it is absent.
-#include "MainWindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
 
 #include "platform/Shell.h"
 
@@ -51,7 +51,7 @@ private slots:
         program.close();
         QVERIFY(program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                        QFileDevice::ExeOwner));
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
 
         TVuvirOvuzM window(nullptr);
         // The loop runs while we wait, yet nothing shows the window: the start
@@ -63,27 +63,38 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         QCOMPARE(Calls(), QStringList{QStringLiteral("1 [1]")});
-        QVERIFY(boxes.requests.empty());
+        QVERIFY(boxes.list.isEmpty());
     }
 
+    // Missing, a directory, or a file that cannot be run: nothing starts, and the
+    // file is never handed to a viewer.
     void silentWhenAbsent_data() {
-        QTest::addColumn<bool>("directory");
-        QTest::newRow("missing") << false;
-        QTest::newRow("a directory of that name") << true;
+        QTest::addColumn<QString>("companion");
+        QTest::newRow("missing") << "";
+        QTest::newRow("a directory of that name") << "directory";
+        QTest::newRow("a file without the run bit") << "plain file";
     }
     void silentWhenAbsent() {
-        QFETCH(bool, directory);
-        if (directory)
+        QFETCH(QString, companion);
+        const QString path = dir->filePath(QStringLiteral("Pellivox.exe"));
+        if (companion == QLatin1String("directory"))
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Pellivox.exe")));
-        MessageBoxRecorder boxes;
+        if (companion == QLatin1String("plain file")) {
+            QFile program(path);
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write(StandIn);
+            program.close();
+            QVERIFY(program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        BoxRecorder boxes;
         QStringList opened;
         SetDocumentOpener([&](const QString& path) { opened.append(path); });
         const QStringList before =
             QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-        auto window = ShowMainWindow();
+        WindowFixture window;
         QCoreApplication::processEvents();
-        QVERIFY(boxes.requests.empty());
+        QVERIFY(boxes.list.isEmpty());
         QCOMPARE(opened, QStringList());
         QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(!window->LabeledEdit1->text().isEmpty());

@@ -1,7 +1,9 @@
 // The three file fields and the start number field: what their double-clicks do,
 // the flags they set, and the state the two file dialogs carry between uses.
-#include "MainWindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
+
+#include <QFileDialog>
 
 #include "engine/RandomSource.h"
 #include "platform/Exception.h"
@@ -36,7 +38,8 @@ std::int64_t heldClock = 0;
 class FileFieldsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TVuvirOvuzM> window;
+    std::unique_ptr<WindowFixture> fixture;
+    TVuvirOvuzM* window = nullptr;
     QString startDirectory;
 
     QString Path(const QString& name) const { return dir->filePath(name); }
@@ -75,7 +78,7 @@ class FileFieldsTest : public QObject {
                            bool onLabel = false) {
         DialogSeen seen;
         int opened = 0;
-        FileDialogDriver driver([&](QFileDialog* dialog) {
+        FileDialogAnswer driver([&](QFileDialog* dialog) {
             ++opened;
             seen = Inspect(dialog, DialogOf(field));
             answer(dialog);
@@ -87,7 +90,7 @@ class FileFieldsTest : public QObject {
     }
     DialogSeen Choose(Field field, const QString& typed, bool onLabel = false) {
         return DoubleClick(
-            field, [&](QFileDialog* dialog) { TypeNameAndAccept(dialog, typed); }, onLabel);
+            field, [&](QFileDialog* dialog) { AnswerWithName(dialog, typed); }, onLabel);
     }
     DialogSeen Cancel(Field field) {
         return DoubleClick(field, [](QFileDialog* dialog) { dialog->reject(); });
@@ -113,11 +116,13 @@ private slots:
         QDir::setCurrent(dir->path());
         heldClock = 1700000000;
         ProgramRandomSource().SetClock([] { return heldClock; });
-        window = ShowMainWindow();
+        fixture = std::make_unique<WindowFixture>();
+        window = fixture->get();
     }
 
     void cleanup() {
-        window.reset();
+        window = nullptr;
+        fixture.reset();
         ProgramRandomSource().SetClock(&SystemClockSeconds);
         QDir::setCurrent(startDirectory);
         dir.reset();
@@ -234,7 +239,7 @@ private slots:
     void filterPositionKept() {
         DoubleClick(Field::Output, [&](QFileDialog* dialog) {
             dialog->selectNameFilter(dialog->nameFilters().value(1));
-            TypeNameAndAccept(dialog, Path(QStringLiteral("out.txt")));
+            AnswerWithName(dialog, Path(QStringLiteral("out.txt")));
         });
         const DialogSeen again = Cancel(Field::Output);
         QVERIFY2(again.filterShown.startsWith(QStringLiteral("TXT文本[*.TXT]")),
@@ -277,17 +282,17 @@ private slots:
         QFETCH(bool, ownException);
         QFETCH(QString, shown);
         const QString before = window->LabeledEdit1->text();
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         ProgramRandomSource().SetClock([ownException]() -> std::int64_t {
             if (ownException)
                 throw Exception(QStringLiteral("时钟不可用"));
             throw 42;
         });
         DoubleClickStartNumber();
-        QCOMPARE(boxes.requests.size(), size_t(1));
-        QCOMPARE(boxes.requests[0].kind, MessageBoxRequest::Kind::ExceptionBox);
-        QCOMPARE(boxes.requests[0].text, shown);
-        QCOMPARE(boxes.requests[0].caption, QStringLiteral("Zandrelv1.2"));
+        QCOMPARE(boxes.list.size(), qsizetype(1));
+        QCOMPARE(boxes.list[0].kind, MessageBoxRequest::Kind::ExceptionBox);
+        QCOMPARE(boxes.list[0].text, shown);
+        QCOMPARE(boxes.list[0].caption, QStringLiteral("Zandrelv1.2"));
         QCOMPARE(window->LabeledEdit1->text(), before);
 
         heldClock += 5;
@@ -296,7 +301,7 @@ private slots:
         QCOMPARE(window->LabeledEdit1->text(), StartNumberAt(heldClock));
         Choose(Field::Key, Path(QStringLiteral("after.key")));
         QVERIFY(window->IsKeyChosen());
-        QCOMPARE(boxes.requests.size(), size_t(1));
+        QCOMPARE(boxes.list.size(), qsizetype(1));
     }
 };
 

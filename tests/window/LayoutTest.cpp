@@ -1,7 +1,7 @@
 // The main window as it is put together: its components with their texts, hints,
 // places and fonts, the window itself, the tab order and the menu bar.
-#include "MainWindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
 
 #include <QGroupBox>
 #include <QMenu>
@@ -36,11 +36,18 @@ QString TextOf(const QWidget* widget) {
 
 class LayoutTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TVuvirOvuzM> window;
+    std::unique_ptr<WindowFixture> fixture;
+    TVuvirOvuzM* window = nullptr;
 
 private slots:
-    void initTestCase() { window = ShowMainWindow(); }
-    void cleanupTestCase() { window.reset(); }
+    void initTestCase() {
+        fixture = std::make_unique<WindowFixture>();
+        window = fixture->get();
+    }
+    void cleanupTestCase() {
+        window = nullptr;
+        fixture.reset();
+    }
 
     void components() {
         TVuvirOvuzM& w = *window;
@@ -57,14 +64,14 @@ private slots:
             QString hint;
         };
         const Row rows[] = {
-            {"Bevel1", w.Bevel1, client, {0, 0, 474, 10}, "", ""},
-            {"Notebook1", w.Notebook1, client, {0, 10, 474, 309}, "", ""},
-            {"page 1", page, w.Notebook1, {0, 0, 474, 309}, "", ""},
-            {"Panel1", w.Panel1, client, {0, 319, 474, 18}, "", ""},
+            {"Bevel1", w.Bevel1, client, {1, 1, 472, 10}, "", ""},
+            {"Notebook1", w.Notebook1, client, {1, 11, 472, 307}, "", ""},
+            {"page 1", page, w.Notebook1, {0, 0, 472, 307}, "", ""},
+            {"Panel1", w.Panel1, client, {1, 318, 472, 18}, "", ""},
             {"GroupBox1",
              w.GroupBox1,
              page,
-             {0, 0, 474, 89},
+             {0, 0, 472, 87},
              "创建密匙文件",
              "创建密匙文件相关操作。"},
             {"Label2", w.Label2, w.GroupBox1, {7, 12, 373, 67}, Label2Text, ""},
@@ -72,7 +79,7 @@ private slots:
             {"GroupBox2",
              w.GroupBox2,
              page,
-             {0, 89, 474, 220},
+             {0, 87, 472, 220},
              "加密或解密文件",
              "加密或解密文件相关操作。"},
             {"LabeledEdit3",
@@ -128,7 +135,7 @@ private slots:
             {"ProgressBar1",
              w.ProgressBar1,
              w.GroupBox2,
-             {2, 201, 470, 17},
+             {2, 201, 468, 17},
              "",
              "加密或解密进度。"},
         };
@@ -253,8 +260,8 @@ private slots:
 
     void altHOpensTheDropDown() {
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(window->A1->isVisible());
         QTest::keyClick(window->A1, Qt::Key_Escape);
         QTRY_VERIFY(!window->A1->isVisible());
@@ -263,13 +270,13 @@ private slots:
     // Alt+F4 is the exit item's own shortcut, so it closes the window even where no
     // window manager would; no question is asked.
     void altF4ClosesTheWindow() {
-        auto closing = ShowMainWindow();
-        MessageBoxRecorder boxes;
+        WindowFixture closing;
+        BoxRecorder boxes;
         closing->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(closing.get()));
         QTest::keyClick(closing.get(), Qt::Key_F4, Qt::AltModifier);
         QVERIFY(!closing->isVisible());
-        QVERIFY(boxes.requests.empty());
+        QVERIFY(boxes.list.isEmpty());
     }
 };
 

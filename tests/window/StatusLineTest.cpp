@@ -1,7 +1,7 @@
 // The status line follows the pointer: it shows the hint of the control under it,
 // or of the first container outward that has one, and nothing elsewhere.
-#include "MainWindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
 
 #include <QCursor>
 #include <QGroupBox>
@@ -11,7 +11,8 @@
 
 class StatusLineTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TVuvirOvuzM> window;
+    std::unique_ptr<WindowFixture> fixture;
+    TVuvirOvuzM* window = nullptr;
 
     QWidget* Widget(const QByteArray& name) {
         TVuvirOvuzM& w = *window;
@@ -64,10 +65,14 @@ class StatusLineTest : public QObject {
 
 private slots:
     void initTestCase() {
-        window = ShowMainWindow();
+        fixture = std::make_unique<WindowFixture>();
+        window = fixture->get();
         QCOMPARE(window->Panel1->Caption(), QString());
     }
-    void cleanupTestCase() { window.reset(); }
+    void cleanupTestCase() {
+        window = nullptr;
+        fixture.reset();
+    }
 
     void followsThePointer_data() {
         QTest::addColumn<QByteArray>("widget");

@@ -1,4 +1,4 @@
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 
 #include "engine/Cipher.h"
 #include "keyfile/KeyFileStore.h"
@@ -7,78 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QRandomGenerator>
-#include <QtTest>
-
-RecordedBoxes::RecordedBoxes() {
-    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-        list.append(request);
-        if (whileShown)
-            whileShown();
-        return IDOK;
-    });
-}
-
-RecordedBoxes::~RecordedBoxes() { SetMessageBoxHandler(nullptr); }
-
-QStringList RecordedBoxes::Texts() const {
-    QStringList texts;
-    for (const MessageBoxRequest& request : list)
-        texts.append(request.text);
-    return texts;
-}
-
-TestWindow::TestWindow() : window_(new TVuvirOvuzM(nullptr)) {
-    window_->show();
-    if (!QTest::qWaitForWindowExposed(window_))
-        qWarning("the main window was not exposed");
-}
-
-TestWindow::~TestWindow() { delete window_; }
-
-std::shared_ptr<int> AnswerNextDialog(const QString& path) {
-    auto answered = std::make_shared<int>(0);
-    SetFileDialogHook([path, answered](QFileDialog* dialog) {
-        ++*answered;
-        SetFileDialogHook(nullptr);
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        // As typed into the name box, with whatever the dialog offered replaced; then OK.
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    return answered;
-}
-
-void TestWindow::Choose(TLabeledEdit* field, const QString& path) {
-    const auto answered = AnswerNextDialog(path);
-    QTest::mouseDClick(field, Qt::LeftButton);
-    SetFileDialogHook(nullptr);
-    QVERIFY2(*answered == 1, "no file dialog came up for the field");
-    QCOMPARE(field->text(), path);
-}
-
-void TestWindow::ChooseAll(const QString& key, const QString& input, const QString& output) {
-    Choose(window_->LabeledEdit3, key);
-    Choose(window_->LabeledEdit2, input);
-    Choose(window_->LabeledEdit4, output);
-}
-
-void TestWindow::CreateKey(const QString& path) {
-    const auto answered = AnswerNextDialog(path);
-    Click(window_->Button1);
-    SetFileDialogHook(nullptr);
-    QVERIFY2(*answered == 1, "no save dialog came up for the create button");
-}
-
-void TestWindow::Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-void TestWindow::Encrypt() { Click(window_->Button2); }
-void TestWindow::Decrypt() { Click(window_->Button3); }
 
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);

@@ -1,6 +1,6 @@
 // The create button: a new key in the file chosen in the save dialog, a file it
 // replaces kept under its backup name, and no key written where no backup could be made.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Shell.h"
@@ -19,9 +19,9 @@ private slots:
 
     void cancellingWritesNothing() {
         Workspace workspace;
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.CreateKey(QString());
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(QString()));
         QCOMPARE(boxes.Texts(), QStringList{});
         QCOMPARE(Snapshot(workspace.Root()), (QMap<QString, QByteArray>{}));
         QCOMPARE(window->LabeledEdit3->text(), QString());
@@ -30,11 +30,11 @@ private slots:
 
     void savedKeysAreFullAndDistinct() {
         Workspace workspace;
-        TestWindow window;
+        WindowFixture window;
         window->LabeledEdit3->setText("typed.key");
-        RecordedBoxes boxes;
-        window.CreateKey(workspace.Path("a.key"));
-        window.CreateKey(workspace.Path("b.key"));
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path("a.key")));
+        QVERIFY(window.CreateKey(workspace.Path("b.key")));
 
         QCOMPARE(boxes.Texts(), QStringList{});
         const QByteArray a = ReadBytes(workspace.Path("a.key"));
@@ -52,26 +52,36 @@ private slots:
     void replacedKeyIsKeptAsBackup() {
         Workspace workspace;
         WriteBytes(workspace.Path("k.key"), "old key");
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.CreateKey(workspace.Path("k.key"));
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path("k.key")));
 
         QCOMPARE(boxes.Texts(), QStringList{});
         QCOMPARE(ReadBytes(QDir::current().filePath("k.BAK")), QByteArray("old key"));
         QCOMPARE(ReadBytes(workspace.Path("k.key")).size(), 231076);
     }
 
+    // A taken backup name is named on a second line, as the file in the way; other
+    // failures have nothing to name.
     void failureWritesNoKey_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("setup");
-        QTest::newRow("backup name taken") << "k.key" << "taken";
-        QTest::newRow("folder does not exist") << "missing/k.key" << "";
-        QTest::newRow("folder is a file") << "file/k.key" << "file";
+        QTest::addColumn<QString>("secondLine");
+        QTest::newRow("backup name taken") << "k.key"
+                                           << "taken"
+                                           << "k.BAK";
+        QTest::newRow("folder does not exist") << "missing/k.key"
+                                               << ""
+                                               << "";
+        QTest::newRow("folder is a file") << "file/k.key"
+                                          << "file"
+                                          << "";
     }
 
     void failureWritesNoKey() {
         QFETCH(QString, target);
         QFETCH(QString, setup);
+        QFETCH(QString, secondLine);
         Workspace workspace;
         if (setup == "taken") {
             WriteBytes(workspace.Path("k.key"), "old key");
@@ -81,11 +91,17 @@ private slots:
             WriteBytes(workspace.Path("file"), "a file");
         const auto before = Snapshot(workspace.Root());
 
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.CreateKey(workspace.Path(target));
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path(target)));
 
-        QCOMPARE(boxes.Texts(), QStringList{"创建密匙文件失败！"});
+        const QString expected =
+            secondLine.isEmpty()
+                ? QStringLiteral("创建密匙文件失败！")
+                : QStringLiteral(
+                      "创建密匙文件失败！\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
+                      .arg(workspace.Path(secondLine));
+        QCOMPARE(boxes.Texts(), QStringList{expected});
         const MessageBoxRequest& box = boxes.list.first();
         QCOMPARE(box.kind, MessageBoxRequest::Kind::ApplicationBox);
         QCOMPARE(box.caption, QStringLiteral("文件监督："));
@@ -98,4 +114,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(CreateTest)
-#include "tst_create.moc"
+#include "CreateTest.moc"

@@ -1,5 +1,6 @@
 // File dialogs: the state one use leaves for the next, and the current directory
 // the dialog leaves behind, driven through Qt's own dialog.
+#include "DialogAnswers.h"
 #include "TestMain.h"
 #include "platform/Dialogs.h"
 
@@ -22,13 +23,6 @@ struct Visit {
     int filterPosition = -1;
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
 };
-
-QLineEdit* NameBox(QFileDialog* dialog) {
-    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-QComboBox* FilterBox(QFileDialog* dialog) {
-    return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-}
 
 // Runs `dialog` once: records what it shows, then, if `folder` is given, moves
 // there; types `name` (if any), selects filter `choose` (1-based, 0 keeps it) and
@@ -190,4 +184,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(FileDialogTest)
-#include "tst_file_dialogs.moc"
+#include "FileDialogsTest.moc"

@@ -30,6 +30,17 @@ protected:
     }
 };
 
+// The kinds of exception the boundary is tried with, by row.
+[[noreturn]] void ThrowKind(int kind) {
+    if (kind == 0)
+        throw EConvertError(QStringLiteral("'x1' is not a valid integer value"));
+    if (kind == 1)
+        throw std::runtime_error("内存不足");
+    if (kind == 3)
+        throw std::bad_alloc();
+    throw 42;
+}
+
 QMessageBox* VisibleMessageBox() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
@@ -74,6 +85,7 @@ private slots:
         QTest::newRow("Exception") << 0 << "'x1' is not a valid integer value.";
         QTest::newRow("std::exception as UTF-8") << 1 << "内存不足.";
         QTest::newRow("anything else") << 2 << "";
+        QTest::newRow("std::bad_alloc") << 3 << "std::bad_alloc.";
     }
     void escapedExceptionIsShownAndTheLoopGoesOn() {
         QFETCH(int, kind);
@@ -89,13 +101,7 @@ private slots:
         auto* counter = new QPushButton(QStringLiteral("count"), &window);
         counter->move(0, 40);
         int counted = 0;
-        connect(thrower, &QPushButton::clicked, [kind] {
-            if (kind == 0)
-                throw EConvertError(QStringLiteral("'x1' is not a valid integer value"));
-            if (kind == 1)
-                throw std::runtime_error("内存不足");
-            throw 42;
-        });
+        connect(thrower, &QPushButton::clicked, [kind] { ThrowKind(kind); });
         connect(counter, &QPushButton::clicked, [&] { ++counted; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -116,6 +122,25 @@ private slots:
         QTimer::singleShot(0, [&] { fired = true; });
         QTRY_VERIFY(fired);
         SetMessageBoxHandler(nullptr);
+    }
+
+    // The program's start-up goes through the same boundary as its handlers: an
+    // exception there gets the same box with the same text.
+    void startUpExceptionGetsTheSameBox_data() { escapedExceptionIsShownAndTheLoopGoesOn_data(); }
+    void startUpExceptionGetsTheSameBox() {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        QList<MessageBoxRequest> boxes;
+        SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+            boxes.append(request);
+            return IDOK;
+        });
+        const int code = Application->RunGuarded([kind] { ThrowKind(kind); });
+        SetMessageBoxHandler(nullptr);
+        QCOMPARE(code, 0);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, MessageBoxRequest::Kind::ExceptionBox);
+        QCOMPARE(boxes[0].text, shown);
     }
 
     // The real box, closed by its button: error icon, OK alone, the title.
@@ -232,4 +257,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(ApplicationTest)
-#include "tst_application.moc"
+#include "ApplicationTest.moc"

@@ -1,6 +1,6 @@
 // The checks before an encryption or a decryption: each failing one shows its own box
 // and the command stops with nothing on disk touched.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Controls.h"
@@ -15,9 +15,7 @@
 class ChecksTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        SetProgramDirectoryOverride(programDir_.path());
-    }
+    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
 
     void failedCheckShowsOneBoxAndTouchesNothing_data() {
         QTest::addColumn<QString>("key");
@@ -29,28 +27,45 @@ private slots:
         // Paths are relative to the workspace. A field that is chosen gets k.key, in.bin
         // or out.txt through its dialog; a different path of the row is then typed into
         // it by hand, which the commands take as it stands ("" clears the field).
-        QTest::newRow("nothing chosen") << "k.key" << "in.bin" << "out.txt" << 0 << "密匙文件错误！";
-        QTest::newRow("key typed, never chosen") << "k.key" << "in.bin" << "out.txt" << -1
-                                                 << "密匙文件错误！";
-        QTest::newRow("input not chosen") << "k.key" << "in.bin" << "out.txt" << 1 << "输入文件错误！";
-        QTest::newRow("output not chosen") << "k.key" << "in.bin" << "out.txt" << 2
-                                           << "输出文件错误！";
-        QTest::newRow("key missing") << "gone.key" << "in.bin" << "out.txt" << 3
-                                     << "没有找到密匙文件！";
-        QTest::newRow("key is a folder") << "folder.key" << "in.bin" << "out.txt" << 3
-                                         << "没有找到密匙文件！";
-        QTest::newRow("input missing") << "k.key" << "gone.bin" << "out.txt" << 3
-                                       << "没有找到要加密的文件！";
-        QTest::newRow("input field cleared by hand") << "k.key" << "" << "out.txt" << 3
-                                                     << "没有找到要加密的文件！";
-        QTest::newRow("output is the input") << "k.key" << "in.bin" << "in.bin" << 3
-                                             << "输出文件不能与输入文件相同！";
+        QTest::newRow("nothing chosen") << "k.key"
+                                        << "in.bin"
+                                        << "out.txt" << 0 << "密匙文件错误！";
+        QTest::newRow("key typed, never chosen") << "k.key"
+                                                 << "in.bin"
+                                                 << "out.txt" << -1 << "密匙文件错误！";
+        QTest::newRow("input not chosen") << "k.key"
+                                          << "in.bin"
+                                          << "out.txt" << 1 << "输入文件错误！";
+        QTest::newRow("output not chosen") << "k.key"
+                                           << "in.bin"
+                                           << "out.txt" << 2 << "输出文件错误！";
+        QTest::newRow("key missing") << "gone.key"
+                                     << "in.bin"
+                                     << "out.txt" << 3 << "没有找到密匙文件！";
+        QTest::newRow("key is a folder") << "folder.key"
+                                         << "in.bin"
+                                         << "out.txt" << 3 << "没有找到密匙文件！";
+        QTest::newRow("input missing") << "k.key"
+                                       << "gone.bin"
+                                       << "out.txt" << 3 << "没有找到要加密的文件！";
+        QTest::newRow("input field cleared by hand") << "k.key"
+                                                     << ""
+                                                     << "out.txt" << 3 << "没有找到要加密的文件！";
+        QTest::newRow("output is the input") << "k.key"
+                                             << "in.bin"
+                                             << "in.bin" << 3 << "输出文件不能与输入文件相同！";
         QTest::newRow("output is the input, spelt differently")
-            << "k.key" << "in.bin" << "sub/../in.bin" << 3 << "输出文件不能与输入文件相同！";
-        QTest::newRow("output is a link to the input") << "k.key" << "in.bin" << "link.bin" << 3
-                                                       << "输出文件不能与输入文件相同！";
-        QTest::newRow("output is a hard link of the key") << "k.key" << "in.bin" << "hard.key" << 3
-                                                          << "输出文件不能与输入文件相同！";
+            << "k.key"
+            << "in.bin"
+            << "sub/../in.bin" << 3 << "输出文件不能与输入文件相同！";
+        QTest::newRow("output is a link to the input")
+            << "k.key"
+            << "in.bin"
+            << "link.bin" << 3 << "输出文件不能与输入文件相同！";
+        QTest::newRow("output is a hard link of the key")
+            << "k.key"
+            << "in.bin"
+            << "hard.key" << 3 << "输出文件不能与输入文件相同！";
     }
 
     void failedCheckShowsOneBoxAndTouchesNothing() {
@@ -70,13 +85,13 @@ private slots:
                        QFile::encodeName(workspace.Path("hard.key")).constData()) == 0);
 
         for (const bool encrypt : {true, false}) {
-            TestWindow window;
+            WindowFixture window;
             TLabeledEdit* fields[] = {window->LabeledEdit3, window->LabeledEdit2,
                                       window->LabeledEdit4};
             const QString chosenPaths[] = {"k.key", "in.bin", "out.txt"};
             const QString rowPaths[] = {key, input, output};
             for (int i = 0; i < chosen; ++i)
-                window.Choose(fields[i], workspace.Path(chosenPaths[i]));
+                QVERIFY(window.Choose(fields[i], workspace.Path(chosenPaths[i])));
             if (QTest::currentTestFailed())
                 return;
             for (int i = 0; i < 3; ++i) {
@@ -88,7 +103,7 @@ private slots:
 
             const QString startNumber = window->LabeledEdit1->text();
             const auto before = Snapshot(workspace.Root());
-            RecordedBoxes boxes;
+            BoxRecorder boxes;
             QDir::setCurrent(workspace.Root());
             encrypt ? window.Encrypt() : window.Decrypt();
 
@@ -110,4 +125,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(ChecksTest)
-#include "tst_checks.moc"
+#include "ChecksTest.moc"

@@ -1,6 +1,6 @@
 // The window while an encryption or a decryption runs: what works, what waits, and
 // which of the operation's files other commands may not touch.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Shell.h"
@@ -31,10 +31,10 @@ private slots:
         // the file can stop another command from moving it.
         const QString output = workspace.Path("out.txt");
 
-        TestWindow window;
-        window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.dat"), output);
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.dat"), output));
         window->LabeledEdit1->setText("321");
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
 
         // Seen from inside the operation, at its first event pump.
         struct {
@@ -54,17 +54,16 @@ private slots:
             seen.encryptEnabled = window->Button2->isEnabled();
             seen.decryptEnabled = window->Button3->isEnabled();
             seen.createEnabled = window->Button1->isEnabled();
-            seen.fieldsEnabled = window->LabeledEdit1->isEnabled() &&
-                                 window->LabeledEdit2->isEnabled() &&
-                                 window->LabeledEdit3->isEnabled() &&
-                                 window->LabeledEdit4->isEnabled();
+            seen.fieldsEnabled =
+                window->LabeledEdit1->isEnabled() && window->LabeledEdit2->isEnabled() &&
+                window->LabeledEdit3->isEnabled() && window->LabeledEdit4->isEnabled();
             seen.cursor = CursorOf(&*window);
             seen.closed = window->close();
             seen.visibleAfterClose = window->isVisible();
             // Saving a key over the running operation's output is refused; another
             // key is made as usual.
-            window.CreateKey(output);
-            window.CreateKey(workspace.Path("new.key"));
+            QVERIFY(window.CreateKey(output));
+            QVERIFY(window.CreateKey(workspace.Path("new.key")));
             seen.nestedBoxes = boxes.Texts();
             seen.nestedKeyStart = ReadBytes(workspace.Path("new.key")).left(4);
             seen.disabledAfterNested =
@@ -96,4 +95,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(BusyTest)
-#include "tst_busy.moc"
+#include "BusyTest.moc"

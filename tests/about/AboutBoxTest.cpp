@@ -1,8 +1,9 @@
 // The About box: its layout, its memory figures, dragging and closing, and the
 // About command that shows a new box each time.
 #include "Another.h"
-#include "MainWindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
+#include "platform/Shell.h"
 
 #include "platform/MemoryStatus.h"
 
@@ -27,24 +28,27 @@ MemoryStatusEx Status(std::uint64_t totalBytes, std::uint32_t load) {
 class AboutBoxTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir programDirectory_; // empty: no companion starts with the window
+    QTemporaryDir programDirectory_;         // empty: no companion starts with the window
+    std::unique_ptr<WindowFixture> fixture_; // the program's main form, as it is created
     TVuvirOvuzM* window_ = nullptr;
 
     // Opens the box with the About item, calls `inside` with it while it is shown,
     // closes it if `inside` left it open, and checks that the command destroyed it.
     void WithAboutBox(const std::function<void(Tgywm*)>& inside,
                       const QString& caption = QStringLiteral("关于...")) {
-        QAction* item = MenuItem(window_, caption);
+        QAction* item = fixture_->MenuItem(caption);
         QVERIFY(item);
         QPointer<Tgywm> shown;
-        WhileCommandRuns(item, [&] {
-            shown = gywm;
-            if (!shown)
-                return;
-            inside(shown);
-            if (shown && shown->isVisible())
-                shown->close();
-        });
+        QVERIFY2(fixture_->WhileCommandRuns(item,
+                                            [&] {
+                                                shown = gywm;
+                                                if (!shown)
+                                                    return;
+                                                inside(shown);
+                                                if (shown && shown->isVisible())
+                                                    shown->close();
+                                            }),
+                 "the command returned before showing anything");
         QVERIFY2(shown.isNull(), "the About command leaves no box behind");
         QCOMPARE(gywm, nullptr);
     }
@@ -53,8 +57,9 @@ private slots:
     void initTestCase() {
         QVERIFY(programDirectory_.isValid());
         SetProgramDirectoryOverride(programDirectory_.path());
-        window_ = ShowMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        fixture_ = std::make_unique<WindowFixture>(WindowFixture::Creation::AsMainForm);
+        window_ = fixture_->get();
+        QVERIFY(fixture_->Exposed());
     }
 
     void cleanup() { SetMemoryStatusProvider(nullptr); }
@@ -353,4 +358,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(AboutBoxTest)
-#include "tst_about_box.moc"
+#include "AboutBoxTest.moc"

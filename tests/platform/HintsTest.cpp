@@ -176,4 +176,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(HintTest)
-#include "tst_hints.moc"
+#include "HintsTest.moc"

@@ -1,6 +1,6 @@
 // Encryption and decryption through the window, end to end: the round trip, the start
 // number, the progress bar and the cursor, and how each kind of failure is reported.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Shell.h"
@@ -67,11 +67,11 @@ private slots:
         const QByteArray plain = SampleBytes(150000);
         WriteBytes(workspace.Path("in.bin"), plain);
 
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.CreateKey(workspace.Path("k.key"));
-        window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
-                         workspace.Path("cipher.txt"));
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path("k.key")));
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
+                                 workspace.Path("cipher.txt")));
         window->LabeledEdit1->setText(startNumber);
         window.Encrypt();
 
@@ -90,8 +90,8 @@ private slots:
         QCOMPARE(window->ProgressBar1->value(), 0);
         QCOMPARE(CursorOf(&*window), crDefault);
 
-        window.Choose(window->LabeledEdit2, workspace.Path("cipher.txt"));
-        window.Choose(window->LabeledEdit4, workspace.Path("back.bin"));
+        QVERIFY(window.Choose(window->LabeledEdit2, workspace.Path("cipher.txt")));
+        QVERIFY(window.Choose(window->LabeledEdit4, workspace.Path("back.bin")));
         window.Decrypt();
         QCOMPARE(boxes.Texts(), QStringList{});
         QVERIFY(ReadBytes(workspace.Path("back.bin")) == plain);
@@ -103,16 +103,16 @@ private slots:
         Workspace workspace;
         WriteFullKeyFile(workspace.Path("k.key"));
         WriteBytes(workspace.Path("empty.bin"), {});
-        TestWindow window;
-        RecordedBoxes boxes;
-        window.ChooseAll(workspace.Path("k.key"), workspace.Path("empty.bin"),
-                         workspace.Path("cipher.txt"));
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("empty.bin"),
+                                 workspace.Path("cipher.txt")));
         window->LabeledEdit1->setText("-12");
         window.Encrypt();
         QCOMPARE(ReadBytes(workspace.Path("cipher.txt")), QByteArray("-12 "));
 
-        window.Choose(window->LabeledEdit2, workspace.Path("cipher.txt"));
-        window.Choose(window->LabeledEdit4, workspace.Path("back.bin"));
+        QVERIFY(window.Choose(window->LabeledEdit2, workspace.Path("cipher.txt")));
+        QVERIFY(window.Choose(window->LabeledEdit4, workspace.Path("back.bin")));
         window.Decrypt();
         QCOMPARE(ReadBytes(workspace.Path("back.bin")), QByteArray());
         QCOMPARE(boxes.Texts(), QStringList{});
@@ -133,11 +133,11 @@ private slots:
         WriteFullKeyFile(workspace.Path("k.key"));
         WriteBytes(workspace.Path("in.bin"), "plain");
         WriteBytes(workspace.Path("out.txt"), "previous output");
-        TestWindow window;
-        window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
-                         workspace.Path("out.txt"));
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
+                                 workspace.Path("out.txt")));
         window->LabeledEdit1->setText(startNumber);
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
         window.Encrypt();
 
         QCOMPARE(boxes.Texts(),
@@ -158,13 +158,15 @@ private slots:
         // 5 is met at position 5 every time (distance 5); the 0 after it lies out of reach.
         const QByteArray plain = QByteArray(150, 5) + QByteArray(1, 0) + QByteArray(49, 5);
         WriteBytes(workspace.Path("in.bin"), plain);
-        TestWindow window;
-        window.ChooseAll(workspace.Path("short.key"), workspace.Path("in.bin"),
-                         workspace.Path("cipher.txt"));
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("short.key"), workspace.Path("in.bin"),
+                                 workspace.Path("cipher.txt")));
         window->LabeledEdit1->setText("0");
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
         QByteArray writtenWhenTold;
-        boxes.whileShown = [&] { writtenWhenTold = ReadBytes(workspace.Path("cipher.txt")); };
+        boxes.whileShown = [&](const MessageBoxRequest&) {
+            writtenWhenTold = ReadBytes(workspace.Path("cipher.txt"));
+        };
         window.Encrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{"加密异常！"});
@@ -193,12 +195,14 @@ private slots:
         for (int i = 0; i < 49; ++i)
             cipher += "9 ";
         WriteBytes(workspace.Path("cipher.txt"), cipher);
-        TestWindow window;
-        window.ChooseAll(workspace.Path("short.key"), workspace.Path("cipher.txt"),
-                         workspace.Path("out.bin"));
-        RecordedBoxes boxes;
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("short.key"), workspace.Path("cipher.txt"),
+                                 workspace.Path("out.bin")));
+        BoxRecorder boxes;
         QByteArray writtenWhenTold;
-        boxes.whileShown = [&] { writtenWhenTold = ReadBytes(workspace.Path("out.bin")); };
+        boxes.whileShown = [&](const MessageBoxRequest&) {
+            writtenWhenTold = ReadBytes(workspace.Path("out.bin"));
+        };
         window.Decrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{"解密异常！"});
@@ -226,10 +230,11 @@ private slots:
         const QByteArray cipher = CipherTextOf(workspace.Path("k.key"), plain, 33);
         WriteBytes(workspace.Path("in.dat"), encrypt ? plain : cipher);
         WriteBytes(workspace.Path("out.txt"), "previous output");
-        TestWindow window;
-        window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.dat"), workspace.Path("out.txt"));
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.dat"),
+                                 workspace.Path("out.txt")));
         window->LabeledEdit1->setText("33");
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
         {
             const FileSizeLimit limit(16384);
             encrypt ? window.Encrypt() : window.Decrypt();
@@ -248,4 +253,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(CipherTest)
-#include "tst_cipher.moc"
+#include "CipherTest.moc"

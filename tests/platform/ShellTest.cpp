@@ -1,7 +1,7 @@
 // Shell launch: the companion program beside the program, documents handed to
 // the desktop's viewer, and the program directory.
-#include "TestMain.h"
 #include "platform/Shell.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +84,8 @@ private slots:
                  what == 1 ? QStringList{"Pellivox.exe"} : QStringList{});
     }
 
-    // A document, and a companion file that is no program here, go to the viewer.
+    // A document goes to the viewer; a companion file that is no program is left
+    // alone, never opened for viewing.
     void nonProgramsOpenInTheViewer() {
         QTemporaryDir program(root.filePath(QStringLiteral("XXXXXX")));
         const QString readme = program.filePath(QStringLiteral("读我.txt"));
@@ -93,10 +94,10 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        ShellExecuteA(nullptr, QStringLiteral("open"), readme, QString(), QString(), SW_SHOWNA);
+        ShellExecuteA(QStringLiteral("open"), readme, QString(), QString());
         SetProgramDirectoryOverride(program.path());
         LaunchCompanion(QStringLiteral("2 5"));
-        QCOMPARE(opened, QStringList({readme, companion}));
+        QCOMPARE(opened, QStringList({readme}));
     }
 
     // The directory of the real executable, even when started through a link.
@@ -133,4 +134,4 @@ private slots:
 };
 
 ZANDREL_TEST_MAIN(ShellTest)
-#include "tst_shell.moc"
+#include "ShellTest.moc"

@@ -1,6 +1,6 @@
 // An existing output file is moved to its backup name in the current directory before
 // the command writes; when it cannot be moved, nothing is written at all.
-#include "CommandFixture.h"
+#include "CommandFiles.h"
 #include "TestMain.h"
 
 #include "platform/Shell.h"
@@ -15,21 +15,34 @@ private slots:
 
     void outputIsMovedToItsBackupName_data() {
         QTest::addColumn<bool>("encrypt");
-        QTest::addColumn<QString>("outputName"); // in the folder "out"
+        QTest::addColumn<QString>("outputName");  // in the folder "out"
         QTest::addColumn<QString>("olderBackup"); // "", or what the backup name holds already
-        QTest::addColumn<QString>("backupName"); // in the current directory "cwd"
+        QTest::addColumn<QString>("backupName");  // in the current directory "cwd"
 
         const QString longBase(250, QLatin1Char('x'));
-        QTest::newRow("data.txt, older backup deleted first") << true << "data.txt" << "older"
+        QTest::newRow("data.txt, older backup deleted first") << true << "data.txt"
+                                                              << "older"
+                                                              << "data.BAK";
+        QTest::newRow("decrypt, older backup deleted first") << false << "data.txt"
+                                                             << "older"
                                                              << "data.BAK";
-        QTest::newRow("decrypt, older backup deleted first") << false << "data.txt" << "older"
-                                                            << "data.BAK";
-        QTest::newRow("only the last extension") << true << "a.b.key" << "" << "a.b.BAK";
-        QTest::newRow("no extension") << true << "key" << "" << "key.BAK";
-        QTest::newRow("only an extension") << true << ".key" << "" << ".BAK";
-        QTest::newRow("long name") << true << longBase + ".txt" << "" << longBase + ".BAK";
-        QTest::newRow("backslash ends a component") << true << "old\\data.txt" << "" << "data.BAK";
-        QTest::newRow("Chinese name") << true << "密文.txt" << "" << "密文.BAK";
+        QTest::newRow("only the last extension") << true << "a.b.key"
+                                                 << ""
+                                                 << "a.b.BAK";
+        QTest::newRow("no extension") << true << "key"
+                                      << ""
+                                      << "key.BAK";
+        QTest::newRow("only an extension") << true << ".key"
+                                           << ""
+                                           << ".BAK";
+        QTest::newRow("long name") << true << longBase + ".txt"
+                                   << "" << longBase + ".BAK";
+        QTest::newRow("backslash ends a component") << true << "old\\data.txt"
+                                                    << ""
+                                                    << "data.BAK";
+        QTest::newRow("Chinese name") << true << "密文.txt"
+                                      << ""
+                                      << "密文.BAK";
     }
 
     void outputIsMovedToItsBackupName() {
@@ -45,19 +58,20 @@ private slots:
         if (!olderBackup.isEmpty())
             WriteBytes(workspace.Path("cwd/" + backupName), olderBackup.toUtf8());
 
-        TestWindow window;
-        window.ChooseAll(workspace.Path("k.key"), workspace.Path(encrypt ? "in.bin" : "in.txt"),
-                         workspace.Path("out/chosen.txt"));
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"),
+                                 workspace.Path(encrypt ? "in.bin" : "in.txt"),
+                                 workspace.Path("out/chosen.txt")));
         window->LabeledEdit4->setText(output);
         window->LabeledEdit1->setText("7");
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
         QDir::setCurrent(workspace.Path("cwd"));
         encrypt ? window.Encrypt() : window.Decrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{});
         QCOMPARE(ReadBytes(workspace.Path("cwd/" + backupName)), QByteArray("previous output"));
-        QCOMPARE(ReadBytes(output), encrypt ? CipherTextOf(workspace.Path("k.key"), Plain(), 7)
-                                            : Plain());
+        QCOMPARE(ReadBytes(output),
+                 encrypt ? CipherTextOf(workspace.Path("k.key"), Plain(), 7) : Plain());
         QCOMPARE(QDir(workspace.Path("cwd"))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{backupName});
@@ -68,13 +82,17 @@ private slots:
         QTest::addColumn<QString>("outputName");
         QTest::addColumn<QString>("setup");
 
-        QTest::newRow("backup name is a folder") << true << "data.txt" << "folder data.BAK";
+        QTest::newRow("backup name is a folder") << true << "data.txt"
+                                                 << "folder data.BAK";
         QTest::newRow("decrypt, backup name is a folder") << false << "data.txt"
                                                           << "folder data.BAK";
         QTest::newRow("backup name too long") << true << QString(255, QLatin1Char('y')) << "";
-        QTest::newRow("current directory removed") << true << "data.txt" << "remove cwd";
-        QTest::newRow("backup name is the input") << true << "in.txt" << "input in cwd";
-        QTest::newRow("backup name is the output") << true << "same.BAK" << "output in cwd";
+        QTest::newRow("current directory removed") << true << "data.txt"
+                                                   << "remove cwd";
+        QTest::newRow("backup name is the input") << true << "in.txt"
+                                                  << "input in cwd";
+        QTest::newRow("backup name is the output") << true << "same.BAK"
+                                                   << "output in cwd";
     }
 
     void outputThatCannotBeMovedIsLeftAlone() {
@@ -97,19 +115,20 @@ private slots:
             output = workspace.Path("cwd/" + outputName);
         WriteBytes(output, "previous output");
 
-        TestWindow window;
-        window.ChooseAll(workspace.Path("k.key"), input, workspace.Path("out/chosen.txt"));
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), input, workspace.Path("out/chosen.txt")));
         window->LabeledEdit4->setText(output);
         QDir::setCurrent(workspace.Path("cwd"));
         if (setup == "remove cwd")
             QVERIFY(QDir(workspace.Path("cwd")).removeRecursively());
         const auto before = Snapshot(workspace.Root());
-        RecordedBoxes boxes;
+        BoxRecorder boxes;
         encrypt ? window.Encrypt() : window.Decrypt();
 
         QCOMPARE(boxes.Texts(), QStringList{encrypt ? "加密异常！" : "解密异常！"});
-        QCOMPARE(boxes.list.first().kind, encrypt ? MessageBoxRequest::Kind::OwnedByApplicationWindow
-                                                  : MessageBoxRequest::Kind::ApplicationBox);
+        QCOMPARE(boxes.list.first().kind, encrypt
+                                              ? MessageBoxRequest::Kind::OwnedByApplicationWindow
+                                              : MessageBoxRequest::Kind::ApplicationBox);
         QCOMPARE(Snapshot(workspace.Root()), before);
         QCOMPARE(CursorOf(&*window), crDefault);
     }
@@ -130,4 +149,4 @@ private:
 };
 
 ZANDREL_TEST_MAIN(BackupTest)
-#include "tst_backup.moc"
+#include "BackupTest.moc"

@@ -3,6 +3,8 @@
 #include "TestMain.h"
 #include "platform/MessageBox.h"
 
+#include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -219,7 +221,55 @@ private slots:
         poll.start(10);
         QCOMPARE(MessageBoxA(Application->Handle(), QStringLiteral("t"), QString(), flags), result);
     }
+
+    // A real box shows each line of its text whole, however long it is, and in the
+    // program's Chinese interface font: the introduction is two lines, never three.
+    void realBoxKeepsEachLineWholeInTheChineseFont() {
+        const QString first =
+            QStringLiteral("《Zandrel》是一个系列，支持对Windows系统所有文件的加密/解密！");
+        const QString second = QStringLiteral(
+            " （如：*.AVI;*.DAT;*.MP3;*.HTM;*.TXT;*.EXE;*.COM;*.BMP;*.JPG;*.GIF...）");
+        struct Seen {
+            bool shown = false;
+            int labelHeight = 0, labelWidth = 0, lineSpacing = 1, secondWidth = 0;
+            bool labelInsideBox = false;
+            QString family;
+        } seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            QMessageBox* box = VisibleMessageBox();
+            // Its fixed size reaches the window system first, its widgets after.
+            if (!box || box->size() != box->maximumSize())
+                return;
+            poll.stop();
+            seen.shown = true;
+            seen.family = QFontInfo(box->font()).family();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() != box->text())
+                    continue;
+                const QFontMetrics metrics = label->fontMetrics();
+                seen.labelHeight = label->height();
+                seen.labelWidth = label->width();
+                seen.lineSpacing = metrics.lineSpacing();
+                seen.secondWidth = metrics.horizontalAdvance(second);
+                seen.labelInsideBox = box->rect().contains(label->geometry());
+            }
+            box->accept();
+        });
+        poll.start(0);
+        MessageBoxA(nullptr, first + QChar('\r') + second, QStringLiteral("Zandrelv1.2"),
+                    MB_ICONINFORMATION);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.family, QStringLiteral("Noto Sans CJK SC"));
+        QVERIFY2(
+            seen.labelHeight >= 2 * seen.lineSpacing && seen.labelHeight < 3 * seen.lineSpacing,
+            qPrintable(
+                QString("%1 px high, lines of %2").arg(seen.labelHeight).arg(seen.lineSpacing)));
+        QVERIFY2(seen.labelWidth >= seen.secondWidth,
+                 qPrintable(QString("%1 < %2").arg(seen.labelWidth).arg(seen.secondWidth)));
+        QVERIFY(seen.labelInsideBox);
+    }
 };
 
 ZANDREL_TEST_MAIN(MessageBoxTest)
-#include "tst_message_boxes.moc"
+#include "MessageBoxesTest.moc"

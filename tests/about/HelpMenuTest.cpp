@@ -1,7 +1,8 @@
 // The help menu's commands and the bar's action items: the companion program, the
 // introduction, the readme and exit.
-#include "MainWindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
+#include "platform/Shell.h"
 
 #include "platform/MessageBox.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -48,17 +50,14 @@ QList<QStringList> CompanionCalls(const QString& directory) {
 class HelpMenuTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir emptyDirectory_; // the program directory unless a test sets another
+    QTemporaryDir emptyDirectory_;           // the program directory unless a test sets another
+    std::unique_ptr<WindowFixture> fixture_; // the program's main form, as it is created
     TVuvirOvuzM* window_ = nullptr;
-    QList<MessageBoxRequest> boxes_;
+    std::optional<BoxRecorder> recorder_;
     QStringList openedDocuments_;
 
-    void RecordBoxes() {
-        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-            boxes_.append(request);
-            return IDOK;
-        });
-    }
+    void RecordBoxes() { recorder_.emplace(); }
+    const QList<MessageBoxRequest>& Boxes() const { return recorder_->list; }
 
     // True when a key typed into the main window reaches its key field, as it
     // does unless a modal window blocks the main window.
@@ -77,20 +76,20 @@ private slots:
         SetProgramDirectoryOverride(emptyDirectory_.path());
         // No test may open a real viewer.
         SetDocumentOpener([this](const QString& path) { openedDocuments_.append(path); });
-        window_ = ShowMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        fixture_ = std::make_unique<WindowFixture>(WindowFixture::Creation::AsMainForm);
+        window_ = fixture_->get();
+        QVERIFY(fixture_->Exposed());
         window_->LabeledEdit3->setFocus();
     }
 
     void init() {
-        boxes_.clear();
         openedDocuments_.clear();
         SetProgramDirectoryOverride(emptyDirectory_.path());
         if (!window_->isVisible())
             window_->show();
     }
 
-    void cleanup() { SetMessageBoxHandler(nullptr); }
+    void cleanup() { recorder_.reset(); }
 
     void companionItems_data() {
         QTest::addColumn<QString>("caption");
@@ -106,7 +105,7 @@ private slots:
     void companionItems() {
         QFETCH(QString, caption);
         QFETCH(QStringList, arguments);
-        QAction* item = MenuItem(window_, caption);
+        QAction* item = fixture_->MenuItem(caption);
         QVERIFY(item);
         RecordBoxes();
 
@@ -116,7 +115,7 @@ private slots:
         QVERIFY(QDir(withDirectory.path()).mkdir(QStringLiteral("Pellivox.exe")));
         SetProgramDirectoryOverride(withDirectory.path());
         item->trigger();
-        QVERIFY(boxes_.isEmpty());
+        QVERIFY(Boxes().isEmpty());
         QVERIFY(openedDocuments_.isEmpty());
 
         QTemporaryDir withCompanion;
@@ -125,11 +124,11 @@ private slots:
         item->trigger();
         const QList<QStringList> expected{arguments};
         QTRY_COMPARE_WITH_TIMEOUT(CompanionCalls(withCompanion.path()), expected, 30000);
-        QVERIFY(boxes_.isEmpty());
+        QVERIFY(Boxes().isEmpty());
     }
 
     void companionIsLookedUpAnewEachTime() {
-        QAction* item = MenuItem(window_, QStringLiteral("联系我..."));
+        QAction* item = fixture_->MenuItem(QStringLiteral("联系我..."));
         QVERIFY(item);
         QTemporaryDir first, second;
         PlaceCompanion(first.path());
@@ -154,11 +153,11 @@ private slots:
 
     void introductionBox() {
         RecordBoxes();
-        QAction* item = MenuItem(window_, QStringLiteral("简介..."));
+        QAction* item = fixture_->MenuItem(QStringLiteral("简介..."));
         QVERIFY(item);
         item->trigger();
-        QCOMPARE(boxes_.size(), 1);
-        const MessageBoxRequest& box = boxes_.front();
+        QCOMPARE(Boxes().size(), 1);
+        const MessageBoxRequest& box = Boxes().front();
         QCOMPARE(box.text, IntroductionText);
         QCOMPARE(box.text.count(QChar('\r')), 1);
         QVERIFY(!box.text.contains(QChar('\n')));
@@ -181,9 +180,9 @@ private slots:
             QVERIFY(QDir(program.path()).mkdir(QStringLiteral("读我.txt")));
         SetProgramDirectoryOverride(program.path());
         RecordBoxes();
-        MenuItem(window_, QStringLiteral("操作指南..."))->trigger();
-        QCOMPARE(boxes_.size(), 1);
-        const MessageBoxRequest& box = boxes_.front();
+        fixture_->MenuItem(QStringLiteral("操作指南..."))->trigger();
+        QCOMPARE(Boxes().size(), 1);
+        const MessageBoxRequest& box = Boxes().front();
         QCOMPARE(box.text, QStringLiteral("文件 \"") + program.path() +
                                QStringLiteral("/读我.txt\" 不存在！"));
         QCOMPARE(box.caption, QStringLiteral("Zandrelv1.2 文件监督：帮助失败！"));
@@ -199,9 +198,9 @@ private slots:
         readme.close();
         SetProgramDirectoryOverride(program.path());
         RecordBoxes();
-        MenuItem(window_, QStringLiteral("操作指南..."))->trigger();
+        fixture_->MenuItem(QStringLiteral("操作指南..."))->trigger();
         QTRY_COMPARE(openedDocuments_, QStringList{readme.fileName()});
-        QVERIFY(boxes_.isEmpty());
+        QVERIFY(Boxes().isEmpty());
     }
 
     // With real boxes: the introduction blocks the main window, the readme's error
@@ -217,19 +216,23 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, blocksMainWindow);
         QVERIFY2(MainWindowTakesTyping(), "the probe works while no box is open");
-        QAction* item = MenuItem(window_, caption);
+        QAction* item = fixture_->MenuItem(caption);
         QVERIFY(item);
-        WhileCommandRuns(item, [&] {
-            QMessageBox* box = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
-                    box = found;
-            }
-            QVERIFY(box);
-            const bool typed = MainWindowTakesTyping();
-            box->button(QMessageBox::Ok)->click();
-            QCOMPARE(typed, !blocksMainWindow);
-        });
+        QVERIFY2(
+            fixture_->WhileCommandRuns(item,
+                                       [&] {
+                                           QMessageBox* box = nullptr;
+                                           for (QWidget* top : QApplication::topLevelWidgets()) {
+                                               if (auto* found = qobject_cast<QMessageBox*>(top);
+                                                   found && found->isVisible())
+                                                   box = found;
+                                           }
+                                           QVERIFY(box);
+                                           const bool typed = MainWindowTakesTyping();
+                                           box->button(QMessageBox::Ok)->click();
+                                           QCOMPARE(typed, !blocksMainWindow);
+                                       }),
+            "the command returned before showing anything");
         QVERIFY(MainWindowTakesTyping());
     }
 
@@ -242,13 +245,13 @@ private slots:
     void exitItems() {
         QFETCH(QString, caption);
         RecordBoxes();
-        QAction* item = MenuItem(window_, caption);
+        QAction* item = fixture_->MenuItem(caption);
         QVERIFY(item);
         item->trigger();
         QVERIFY2(!window_->isVisible(), "the main window closes");
-        QVERIFY2(boxes_.isEmpty(), "without a question");
+        QVERIFY2(Boxes().isEmpty(), "without a question");
     }
 };
 
 ZANDREL_TEST_MAIN(HelpMenuTest)
-#include "tst_help_menu.moc"
+#include "HelpMenuTest.moc"
