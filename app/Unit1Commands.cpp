@@ -12,7 +12,7 @@
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
 #include "platform/Application.h"
-#include "platform/BackupName.h"
+#include "names/BackupName.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"
