@@ -2,7 +2,7 @@
 #include "KeyFile.h"
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <bit>
 #include <memory>
 
 // Answers "where is the first key position at or after `from` that holds `value`"
@@ -53,13 +53,18 @@ public:
         friend class KeyMatchIndex;
 
         std::int64_t Search(std::int64_t from, std::uint8_t value) const {
-            const void* found =
-                std::memchr(key_ + from, value, static_cast<std::size_t>(length_ - from));
-            return found ? static_cast<const std::uint8_t*>(found) - key_ : length_;
+            const auto start = static_cast<std::uint64_t>(from);
+            const std::uint64_t block = start / BlockSize;
+            const auto offset = static_cast<unsigned>(start % BlockSize);
+            const std::uint64_t later = masks_[value * rowLength_ + block] >> offset;
+            if (later != 0)
+                return static_cast<std::int64_t>(start) + std::countr_zero(later);
+            return firsts_[value * (rowLength_ + 1) + block + 1];
         }
 
-        const std::uint8_t* key_ = nullptr;
         const std::uint32_t* table_ = nullptr;
+        const std::uint64_t* masks_ = nullptr;  // bit k: the value at block start + k
+        const std::uint32_t* firsts_ = nullptr; // rowLength + 1 per value
         std::size_t rowLength_ = 0;
         std::int64_t length_ = 0;
     };
@@ -74,5 +79,7 @@ public:
 
 private:
     std::unique_ptr<std::uint32_t[]> table_; // 256 rows of one entry per block
+    std::unique_ptr<std::uint64_t[]> masks_;
+    std::unique_ptr<std::uint32_t[]> firsts_;
     View view_;
 };
