@@ -38,9 +38,11 @@ inline Match Scan(const KeyMatchIndex::View& key, std::int64_t p, std::uint8_t v
 // space per byte at `cursor`, 7 bytes each at most, with 8 bytes of room after the
 // last. Returns the index of the first byte the scan cannot reach, or `to`; p and
 // cursor are then those after the last byte encoded.
-inline std::size_t EncodeRange(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
+inline std::size_t EncodeRange(const KeyMatchIndex::View& index, const ShortNumberTexts& texts,
                                const std::uint8_t* bytes, std::size_t from, std::size_t to,
                                std::int64_t& p, char*& cursor) {
+    // A copy the text stores cannot alias, so that it stays in registers.
+    const KeyMatchIndex::View scanner = index;
     const std::int64_t length = scanner.Length();
     const std::size_t last = to - 1;
     std::int64_t q = p;

@@ -22,9 +22,7 @@ KeyMatchIndex::KeyMatchIndex(const KeyBuffer& key) {
     // from the current block's start on (the key length standing for "none").
     table_.reset(new std::uint32_t[256 * rowLength + PrefetchSlack]());
     std::uint32_t* const table = table_.get();
-    masks_.reset(new std::uint64_t[256 * rowLength]());
     firsts_.reset(new std::uint32_t[256 * (rowLength + 1)]);
-    std::uint64_t* const masks = masks_.get();
     std::uint32_t* const firsts = firsts_.get();
     for (std::size_t value = 0; value < 256; ++value)
         firsts[value * (rowLength + 1) + blocks] = static_cast<std::uint32_t>(length);
@@ -38,7 +36,6 @@ KeyMatchIndex::KeyMatchIndex(const KeyBuffer& key) {
             const std::uint8_t value = key.bytes[position];
             second[value] = first[value];
             first[value] = static_cast<std::uint32_t>(position);
-            masks[value * rowLength + block] |= std::uint64_t{1} << (position - begin);
         }
         const auto offset = [begin](std::uint32_t position) {
             return std::min<std::uint32_t>(position - static_cast<std::uint32_t>(begin), Saturated);
@@ -49,8 +46,8 @@ KeyMatchIndex::KeyMatchIndex(const KeyBuffer& key) {
         }
     }
 
+    view_.key_ = key.bytes.data();
     view_.table_ = table;
-    view_.masks_ = masks;
     view_.firsts_ = firsts;
     view_.rowLength_ = rowLength;
     view_.length_ = length;

@@ -2,7 +2,8 @@
 #include "KeyFile.h"
 #include <cstddef>
 #include <cstdint>
-#include <bit>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 // Answers "where is the first key position at or after `from` that holds `value`"
@@ -52,18 +53,25 @@ public:
     private:
         friend class KeyMatchIndex;
 
+        // The rest of `from`'s block, then the next block's entry, then the table
+        // of first positions: a bounded amount of work wherever the answer lies.
         std::int64_t Search(std::int64_t from, std::uint8_t value) const {
             const auto start = static_cast<std::uint64_t>(from);
-            const std::uint64_t block = start / BlockSize;
-            const auto offset = static_cast<unsigned>(start % BlockSize);
-            const std::uint64_t later = masks_[value * rowLength_ + block] >> offset;
-            if (later != 0)
-                return static_cast<std::int64_t>(start) + std::countr_zero(later);
-            return firsts_[value * (rowLength_ + 1) + block + 1];
+            const std::uint64_t next = start / BlockSize + 1;
+            const auto blockEnd =
+                std::min<std::uint64_t>(next * BlockSize, static_cast<std::uint64_t>(length_));
+            if (const void* found = std::memchr(key_ + start, value, blockEnd - start))
+                return static_cast<const std::uint8_t*>(found) - key_;
+            if (blockEnd == static_cast<std::uint64_t>(length_))
+                return length_;
+            const std::uint32_t first = table_[value * rowLength_ + next] & 0xFFFF;
+            if (first != Saturated)
+                return static_cast<std::int64_t>(next * BlockSize + first);
+            return firsts_[value * (rowLength_ + 1) + next];
         }
 
+        const std::uint8_t* key_ = nullptr;
         const std::uint32_t* table_ = nullptr;
-        const std::uint64_t* masks_ = nullptr;  // bit k: the value at block start + k
         const std::uint32_t* firsts_ = nullptr; // rowLength + 1 per value
         std::size_t rowLength_ = 0;
         std::int64_t length_ = 0;
@@ -79,7 +87,6 @@ public:
 
 private:
     std::unique_ptr<std::uint32_t[]> table_; // 256 rows of one entry per block
-    std::unique_ptr<std::uint64_t[]> masks_;
     std::unique_ptr<std::uint32_t[]> firsts_;
     View view_;
 };

@@ -289,3 +289,41 @@ TEST(EngineStream, UnknownSizeShowsTheBytesProcessed) {
         EXPECT_EQ(encoding.counts.size(), input.size() / ProgressStride + 2);
     }
 }
+
+// The window's event pump may run a whole second operation inside the first: both
+// share the pool, and each gives its own exact output.
+TEST(EngineStream, AnOperationInsideAnotherOnesPump) {
+    std::mt19937 rng(26);
+    const auto key = RandomKey(KeySize, 256, rng);
+    const auto outer = RandomBytes(30000, 256, rng);
+    const auto inner = RandomBytes(20000, 256, rng);
+    const EngineOptions options{0, 1000, 500};
+    struct Nesting : ProgressSink {
+        void ShowPercent(int) override {}
+        void PumpEvents() override {
+            if (ran)
+                return;
+            ran = true;
+            StringOutput output;
+            NullProgressSink quiet;
+            PieceSource source(*input);
+            EncodeStream(*key, source, static_cast<std::int64_t>(input->size()), 5, output, quiet,
+                         *options);
+            text = output.text;
+        }
+        const KeyBuffer* key;
+        const std::vector<std::uint8_t>* input;
+        const EngineOptions* options;
+        bool ran = false;
+        std::string text;
+    } nesting;
+    nesting.key = key.get();
+    nesting.input = &inner;
+    nesting.options = &options;
+    StringOutput output;
+    PieceSource source(outer);
+    EncodeStream(*key, source, static_cast<std::int64_t>(outer.size()), 0, output, nesting,
+                 options);
+    EXPECT_EQ(output.text, ReferenceEncode(*key, outer, 0).output);
+    EXPECT_EQ(nesting.text, ReferenceEncode(*key, inner, 5).output);
+}
