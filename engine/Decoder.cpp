@@ -260,9 +260,36 @@ struct DecodeWindow {
 };
 
 // A decoding window's memory at most: its text (up to one and a half windows
-// with the carried token) and a number and an index per byte.
-std::size_t DecodeWindowBytes(std::size_t window) {
-    return (window + window / 2) * 9 + window;
+// with the carried token), and a number and an index for every byte of it. A
+// window shrinks so that one for every worker fits in the budget; a window's
+// parse takes a fraction of a millisecond even so.
+std::size_t DecodeWindowSize(std::size_t wanted, std::size_t inFlight) {
+    constexpr std::size_t BytesPerByte = 3 * 9 / 2 + 2;
+    const std::size_t affordable = WindowMemoryBudget / (inFlight * BytesPerByte);
+    return std::max<std::size_t>(std::min(wanted, affordable), 2);
+}
+
+// The key bytes for the numbers [from, to) with the running position at e: the
+// sequential pass, one add and one compare per number in the common case. Returns
+// the first number whose position falls outside the key, or `to`.
+std::size_t KeyBytesFor(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
+                        const std::uint8_t* __restrict keyBytes, std::int64_t length,
+                        std::uint8_t* __restrict out, std::int64_t& position) {
+    std::int64_t e = position;
+    std::size_t j = from;
+    for (; j < to; ++j) {
+        const std::int32_t f = values[j];
+        std::int64_t q = e + f;
+        if (static_cast<std::uint64_t>(q) >= static_cast<std::uint64_t>(length)) [[unlikely]] {
+            if (q <= length || f < 0 || f >= length)
+                break;
+            q = f; // past the end the position is the number itself
+        }
+        out[j] = keyBytes[q];
+        e = q + 1;
+    }
+    position = e;
+    return j;
 }
 
 class StreamDecoder {
@@ -271,8 +298,8 @@ public:
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), inputSize_(inputSize), output_(output), progress_(progress),
           reports_(inputSize), threads_(EngineThreads(options.threads)),
-          window_(std::max<std::size_t>(options.windowBytes, 2)),
-          inFlight_(WindowsInFlight(threads_, DecodeWindowBytes(window_))) {}
+          inFlight_(threads_ > 1 ? threads_ + 1 : 2),
+          window_(DecodeWindowSize(options.windowBytes, inFlight_)) {}
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
@@ -391,20 +418,13 @@ private:
             }
             if (to == job.tokens && ForceLastReport(job))
                 report = true;
-            for (; j < to; ++j) {
+            j = KeyBytesFor(values, j, to, keyBytes, length, out, e);
+            if (j < to) {
                 const std::int32_t f = values[j];
-                std::int64_t q = e + f;
-                if (static_cast<std::uint64_t>(q) >= static_cast<std::uint64_t>(length)) [[unlikely]] {
-                    if (q > length && f >= 0 && f < length) {
-                        q = f; // past the end the position is the number itself
-                    } else {
-                        output_.Write(out + written, j - written);
-                        RaiseOutsideKey(job.StreamOffset(job.TokenStart(j)), f,
-                                        q > length ? f : q, key_.KeyLength);
-                    }
-                }
-                out[j] = keyBytes[q];
-                e = q + 1;
+                const std::int64_t sum = e + f;
+                output_.Write(out + written, j - written);
+                RaiseOutsideKey(job.StreamOffset(job.TokenStart(j)), f, sum > length ? f : sum,
+                                key_.KeyLength);
             }
             sinceReport_ += to - from;
             if (report) {
@@ -448,8 +468,8 @@ private:
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
     const unsigned threads_;
-    const std::size_t window_;
     const std::size_t inFlight_;
+    const std::size_t window_;
     StreamReader reader_;
     bool finished_ = false;
     bool headerSeen_ = false;
