@@ -104,7 +104,8 @@ private:
         EncodeWindow& job = jobs_.PushBack();
         job.warm = std::min(warmUp_, history_.size());
         job.input.resize(job.warm + window_);
-        std::memcpy(job.input.data(), history_.data() + history_.size() - job.warm, job.warm);
+        std::copy(history_.end() - static_cast<std::ptrdiff_t>(job.warm), history_.end(),
+                  job.input.begin());
         job.count = reader_.Fill(input, job.input.data() + job.warm, window_);
         if (job.count == 0) {
             jobs_.PopBack();
