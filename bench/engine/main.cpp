@@ -1,4 +1,4 @@
-// zandrel-bench-engine [--mib N] [--threads N] [--rounds N]
+// zandrel-bench-engine [--mib N] [--threads N] [--rounds N] [--window-kib N] [--warm-up-kib N]
 // Encrypts N MiB of random bytes with a full random key and with a crafted key (one
 // value only at the key's last position), decrypts the cipher text, and runs base64
 // and base64 -d over the same bytes in the same rounds. Prints the best time of each
@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     std::size_t mib = 64;
     unsigned threads = 0;
     int rounds = 5;
+    EngineOptions options;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string option = argv[k];
         const unsigned long value = std::strtoul(argv[k + 1], nullptr, 10);
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
             threads = static_cast<unsigned>(value);
         else if (option == "--rounds")
             rounds = static_cast<int>(value);
+        else if (option == "--window-kib")
+            options.windowBytes = value << 10;
+        else if (option == "--warm-up-kib")
+            options.warmUpBytes = value << 10;
     }
 
     std::mt19937_64 rng(42);
@@ -87,12 +92,13 @@ int main(int argc, char** argv) {
             b = 0xAC;
     crafted->bytes[KeySize - 1] = 0xAB;
 
+    options.threads = threads;
     NullProgressSink quiet;
     StringSink cipher;
     {
         SpanSource source(input);
         EncodeStream(*key, source, static_cast<std::int64_t>(input.size()), 0, cipher, quiet,
-                     {threads});
+                     options);
         cipher.text.insert(0, "0 ");
     }
 
@@ -108,14 +114,14 @@ int main(int argc, char** argv) {
         DiscardSink sink;
         SpanSource source(input);
         EncodeStream(withKey, source, static_cast<std::int64_t>(input.size()), 0, sink, quiet,
-                     {threads});
+                     options);
     };
     const auto decode = [&] {
         DiscardSink sink;
         SpanSource source({reinterpret_cast<const std::uint8_t*>(cipher.text.data()),
                            cipher.text.size()});
         DecodeStream(*key, source, static_cast<std::int64_t>(cipher.text.size()), sink, quiet,
-                     {threads});
+                     options);
         if (sink.bytes != input.size())
             std::exit(1);
     };
@@ -131,9 +137,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
 
     std::printf("engine benchmark: %zu MiB random bytes, cipher text %zu bytes, threads %u "
-                "(hardware %u), best of %d rounds\n",
+                "(hardware %u), windows of %zu KiB, warm-up %zu KiB, best of %d rounds\n",
                 mib, cipher.text.size(), EngineThreads(threads), ThreadPool::Shared().Size(),
-                rounds);
+                options.windowBytes >> 10, options.warmUpBytes >> 10, rounds);
     std::printf("%-28s %8.3f s\n", "base64", best[0]);
     std::printf("%-28s %8.3f s  %.2f x base64\n", "encrypt", best[1], best[1] / best[0]);
     std::printf("%-28s %8.3f s  %.2f x random key\n", "encrypt, crafted key", best[4],
