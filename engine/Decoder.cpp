@@ -271,8 +271,9 @@ std::size_t DecodeWindowSize(std::size_t wanted, std::size_t inFlight) {
 
 // The key bytes for the numbers [from, to) with the running position at e: the
 // sequential pass, one add and one compare per number in the common case. Returns
-// the first number whose position falls outside the key, or `to`.
-std::size_t KeyBytesFor(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
+// the first number whose position falls outside the key, or `to`. Kept out of
+// line: inlined into the writer, its running position would live on the stack.
+__attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
                         const std::uint8_t* __restrict keyBytes, std::int64_t length,
                         std::uint8_t* __restrict out, std::int64_t& position) {
     std::int64_t e = position;
