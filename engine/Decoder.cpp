@@ -1,11 +1,16 @@
 #include "Cipher.h"
+#include "CipherStream.h"
+#include "StreamPipeline.h"
+#include "ThreadPool.h"
 #include "EngineError.h"
-#include "OutputChunk.h"
 #include "ProgressPoints.h"
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,18 +32,21 @@ const std::uint8_t* TokenEnd(const std::uint8_t* from, const std::uint8_t* end) 
     return from;
 }
 
-[[noreturn]] void RaiseByteZero(const std::uint8_t* at, const std::uint8_t* begin) {
-    throw EngineError("cipher text offset " + std::to_string(at - begin) +
-                      ": byte 0 inside a number");
+[[noreturn]] void RaiseByteZero(std::int64_t offset) {
+    throw EngineError("cipher text offset " + std::to_string(offset) + ": byte 0 inside a number");
 }
 
-[[noreturn]] void RaiseOutsideKey(const std::uint8_t* token, const std::uint8_t* begin,
-                                  std::int32_t distance, std::int64_t position,
-                                  std::int32_t length) {
-    throw EngineError("cipher text offset " + std::to_string(token - begin) + ": the number " +
+[[noreturn]] void RaiseOutsideKey(std::int64_t tokenOffset, std::int32_t distance,
+                                  std::int64_t position, std::int32_t length) {
+    throw EngineError("cipher text offset " + std::to_string(tokenOffset) + ": the number " +
                       std::to_string(distance) + " leads to key position " +
                       std::to_string(position) + ", outside the key of " + std::to_string(length) +
                       " bytes");
+}
+
+[[noreturn]] void RaiseBadKeyLength(std::int32_t length) {
+    throw EngineError("key length " + std::to_string(length) + " is outside 0 ... " +
+                      std::to_string(KeySize));
 }
 
 // The value of 1 to 8 decimal digits at `at`, with 8 bytes readable there, without
@@ -95,6 +103,385 @@ inline WindowClasses ClassifyWindow(const std::uint8_t* at) {
     return {spaces, ~(spaces | digits)};
 }
 
+
+// A short token that converts as [begin, end) does, and goes on converting the
+// same when more bytes of the token follow: the conversion's state written out.
+// Keeps the memory for a token that never ends (no space for gigabytes) small.
+// [begin, end) holds no space and no byte 0.
+std::vector<std::uint8_t> ShortTokenFor(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::uint8_t* at = begin;
+    while (at < end && IsLeadingWhiteSpace(*at))
+        ++at;
+    if (at == end)
+        return begin == end ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>{'\t'};
+    std::string text;
+    if (*at == '+' || *at == '-')
+        text += static_cast<char>(*at++);
+    if (at == end)
+        return {text.begin(), text.end()};
+    std::uint32_t value = 0;
+    for (; at < end && IsDigit(*at); ++at)
+        value = value * 10u + static_cast<std::uint32_t>(*at - '0');
+    text += std::to_string(value);
+    if (at < end)
+        text += 'x'; // the digits have ended: whatever follows is ignored
+    return {text.begin(), text.end()};
+}
+
+// One window of cipher text: it begins at a token and ends after a space, or at
+// the end of the input. Workers parse it into numbers; the writer turns them into
+// bytes in order.
+struct DecodeWindow {
+    std::unique_ptr<std::uint8_t[]> text;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+    std::size_t carry = 0;              // bytes at the front from the window before
+    std::int64_t origin = 0;            // stream offset of text[carry]
+    std::int64_t firstTokenOffset = 0;  // stream offset where text[0]'s token begins
+    bool header = false;                // the first token is the header
+    bool last = false;                  // the input's end: the last token may lack its space
+    // What the parse found.
+    std::unique_ptr<std::int32_t[]> values;
+    std::unique_ptr<std::uint32_t[]> afters; // index after each token's space
+    std::size_t tokenCapacity = 0;
+    std::size_t tokens = 0;
+    std::size_t firstValueStart = 0;
+    bool headerAlone = false;
+    std::int32_t headerValue = 0;
+    std::optional<std::size_t> zeroAt; // a byte 0 ended the parse there
+    ThreadPool::Ticket done;
+
+    void Reserve(std::size_t bytes) {
+        if (capacity < bytes) {
+            text.reset(new std::uint8_t[bytes]);
+            capacity = bytes;
+        }
+    }
+    std::int64_t StreamOffset(std::size_t index) const {
+        // A carried token that was shortened holds no byte 0, and only its start
+        // is ever asked for.
+        return index < carry ? firstTokenOffset + static_cast<std::int64_t>(index)
+                             : origin + static_cast<std::int64_t>(index - carry);
+    }
+    std::size_t TokenStart(std::size_t token) const {
+        return token == 0 ? firstValueStart : afters[token - 1];
+    }
+
+    void Parse() {
+        tokens = 0;
+        headerAlone = false;
+        zeroAt.reset();
+        if (tokenCapacity < size + 1) {
+            values.reset(new std::int32_t[size + 1]);
+            afters.reset(new std::uint32_t[size + 1]);
+            tokenCapacity = size + 1;
+        }
+        const std::uint8_t* const begin = text.get();
+        const std::uint8_t* const end = begin + size;
+        const std::uint8_t* read = begin;
+        if (header) {
+            const std::uint8_t* headerEnd = TokenEnd(begin, end);
+            if (headerEnd < end && *headerEnd == 0) {
+                zeroAt = static_cast<std::size_t>(headerEnd - begin);
+                return;
+            }
+            headerValue = CipherTokenValue(begin, headerEnd);
+            if (headerEnd == end) {
+                headerAlone = true; // without its space
+                return;
+            }
+            read = headerEnd + 1;
+        }
+        firstValueStart = static_cast<std::size_t>(read - begin);
+        std::int32_t* const valueOut = values.get();
+        std::uint32_t* const afterOut = afters.get();
+        std::size_t count = 0;
+        const auto add = [&](std::int32_t value, const std::uint8_t* after)
+                             __attribute__((always_inline)) {
+            valueOut[count] = value;
+            afterOut[count] = static_cast<std::uint32_t>(after - begin);
+            ++count;
+        };
+
+        // Windows of 64 bytes, plus the 8 that a number's digits are read with.
+        const std::uint8_t* const lastWindow = size >= 72 ? end - 72 : begin;
+        while (read < end) {
+            if (read <= lastWindow && size >= 72) {
+                // The tokens that end in this window before any byte other than a
+                // digit or a space: plain numbers, found by the bits of the window's
+                // spaces instead of one byte after the other.
+                const WindowClasses classes = ClassifyWindow(read);
+                const std::uint64_t beforeOthers =
+                    classes.others == 0
+                        ? ~std::uint64_t{0}
+                        : (std::uint64_t{1} << std::countr_zero(classes.others)) - 1;
+                const std::uint8_t* const window = read;
+                unsigned start = 0;
+                for (std::uint64_t spaces = classes.spaces & beforeOthers; spaces != 0;
+                     spaces &= spaces - 1) {
+                    const auto space = static_cast<unsigned>(std::countr_zero(spaces));
+                    const unsigned digits = space - start;
+                    if (digits > 8)
+                        break; // longer than any distance: the careful way below
+                    const std::int32_t distance =
+                        digits == 0 ? 0
+                                    : static_cast<std::int32_t>(
+                                          DigitsValue(window + start, static_cast<int>(digits)));
+                    start = space + 1;
+                    add(distance, window + start);
+                }
+                read = window + start;
+                if (start != 0)
+                    continue;
+            }
+
+            // One token the careful way: anything may stand in it, and it may be the
+            // last one, without its space.
+            const std::uint8_t* const token = read;
+            const std::uint8_t* tokenEnd = TokenEnd(read, end);
+            if (tokenEnd < end && *tokenEnd == 0) {
+                zeroAt = static_cast<std::size_t>(tokenEnd - begin);
+                break;
+            }
+            if (tokenEnd == end) {
+                // A last token without its space: a line break an editor added is no
+                // number; anything else counts like any other token.
+                const std::uint8_t* c = read;
+                while (c < end && IsLeadingWhiteSpace(*c))
+                    ++c;
+                if (c == end)
+                    break;
+            }
+            read = tokenEnd == end ? end : tokenEnd + 1;
+            add(CipherTokenValue(token, tokenEnd), read);
+        }
+        tokens = count;
+    }
+};
+
+// A decoding window's memory at most: its text (up to one and a half windows
+// with the carried token), and a number and an index for every byte of it. A
+// window shrinks so that one for every worker fits in the budget; a window's
+// parse takes a fraction of a millisecond even so.
+std::size_t DecodeWindowSize(std::size_t wanted, std::size_t inFlight) {
+    constexpr std::size_t BytesPerByte = 3 * 9 / 2 + 2;
+    const std::size_t affordable = WindowMemoryBudget / (inFlight * BytesPerByte);
+    return std::max<std::size_t>(std::min(wanted, affordable), 2);
+}
+
+// The key bytes for the numbers [from, to) with the running position at e: the
+// sequential pass, one add and one compare per number in the common case. Returns
+// the first number whose position falls outside the key, or `to`. Kept out of
+// line: inlined into the writer, its running position would live on the stack.
+__attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
+                        const std::uint8_t* __restrict keyBytes, std::int64_t length,
+                        std::uint8_t* __restrict out, std::int64_t& position) {
+    std::int64_t e = position;
+    std::size_t j = from;
+    for (; j < to; ++j) {
+        const std::int32_t f = values[j];
+        std::int64_t q = e + f;
+        if (static_cast<std::uint64_t>(q) >= static_cast<std::uint64_t>(length)) [[unlikely]] {
+            if (q <= length || f < 0 || f >= length)
+                break;
+            q = f; // past the end the position is the number itself
+        }
+        out[j] = keyBytes[q];
+        e = q + 1;
+    }
+    position = e;
+    return j;
+}
+
+class StreamDecoder {
+public:
+    StreamDecoder(const KeyBuffer& key, std::int64_t inputSize, OutputSink& output,
+                  ProgressSink& progress, const EngineOptions& options)
+        : key_(key), inputSize_(inputSize), output_(output), progress_(progress),
+          reports_(inputSize), threads_(EngineThreads(options.threads)),
+          inFlight_(threads_ > 1 ? threads_ + 1 : 2),
+          window_(DecodeWindowSize(options.windowBytes, inFlight_)) {}
+
+    ~StreamDecoder() { jobs_.WaitForAll(); }
+
+    void Run(InputSource& input) {
+        Fill(input);
+        if (read_ == 0) {
+            reader_.RaiseIfFailed();
+            throw EngineError("not a cipher text: the file is empty");
+        }
+        if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
+            RaiseBadKeyLength(key_.KeyLength);
+        for (; !jobs_.Empty(); Fill(input)) {
+            DecodeWindow& job = jobs_.Front();
+            if (threads_ > 1)
+                job.done.Wait();
+            else
+                job.Parse();
+            const bool more = WriteWindow(job);
+            jobs_.PopFront();
+            if (!more)
+                return;
+        }
+        reader_.RaiseIfFailed();
+    }
+
+private:
+    void Fill(InputSource& input) {
+        while (!finished_ && jobs_.Size() < inFlight_)
+            ReadWindow(input);
+    }
+
+    void ReadWindow(InputSource& input) {
+        DecodeWindow& job = jobs_.PushBack();
+        const std::size_t fresh = window_ - std::min(carry_.size(), window_ / 2);
+        job.Reserve(carry_.size() + fresh);
+        std::copy(carry_.begin(), carry_.end(), job.text.get());
+        job.carry = carry_.size();
+        job.firstTokenOffset = carryOrigin_;
+        job.origin = read_;
+        std::uint8_t* const fill = job.text.get() + job.carry;
+        const std::size_t got = reader_.Fill(input, fill, fresh);
+        read_ += static_cast<std::int64_t>(got);
+        const std::size_t total = job.carry + got;
+        job.last = false;
+        job.size = total;
+        const auto* space = static_cast<const std::uint8_t*>(memrchr(fill, ' ', got));
+        if (reader_.Done()) {
+            finished_ = true;
+            if (reader_.Failed()) {
+                // What follows the failure is unknown: a token it cut is no token.
+                job.size = space ? static_cast<std::size_t>(space - job.text.get()) + 1 : 0;
+            } else {
+                job.last = true;
+            }
+        } else if (space) {
+            job.size = static_cast<std::size_t>(space - job.text.get()) + 1;
+        } else if (const void* zero = std::memchr(job.text.get(), 0, total)) {
+            // No space in the whole window: the token ends in a failure here.
+            job.size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - job.text.get()) + 1;
+            finished_ = true;
+        } else {
+            carry_ = ShortTokenFor(job.text.get(), job.text.get() + total);
+            jobs_.PopBack();
+            return;
+        }
+        if (job.size < total) {
+            carry_.assign(job.text.get() + job.size, job.text.get() + total);
+            carryOrigin_ = job.StreamOffset(job.size);
+        } else {
+            carry_.clear();
+            carryOrigin_ = read_;
+        }
+        if (job.size == 0) {
+            jobs_.PopBack();
+            return;
+        }
+        job.header = !headerSeen_;
+        headerSeen_ = true;
+        if (threads_ > 1)
+            job.done = ThreadPool::Shared().Submit([&job] { job.Parse(); });
+    }
+
+    // Writes the window's bytes with their reports; false when decoding ends in it.
+    bool WriteWindow(const DecodeWindow& job) {
+        if (job.header) {
+            if (job.headerAlone)
+                return false;
+            e_ = job.headerValue;
+        }
+        if (out_.size() < job.tokens)
+            out_.resize(job.tokens);
+        const std::int32_t* const values = job.values.get();
+        const std::uint32_t* const afters = job.afters.get();
+        const std::uint8_t* const keyBytes = key_.bytes.data();
+        const std::int64_t length = key_.KeyLength;
+        std::uint8_t* const out = out_.data();
+        std::int64_t e = e_;
+        std::size_t written = 0;
+        for (std::size_t j = 0; j < job.tokens;) {
+            const std::size_t from = j;
+            // The stretch up to the next report: a stride's worth of bytes, or the
+            // first number whose read point reaches the next percentage.
+            std::size_t to = std::min(job.tokens, j + (ProgressStride - sinceReport_));
+            bool report = to - j == ProgressStride - sinceReport_;
+            if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
+                const std::int64_t threshold = reportAt_ - job.origin + static_cast<std::int64_t>(job.carry);
+                const std::uint32_t* reaching =
+                    threshold <= 0 ? afters + j
+                                   : std::lower_bound(afters + j, afters + to,
+                                                      static_cast<std::uint64_t>(threshold),
+                                                      [](std::uint32_t a, std::uint64_t t) { return a < t; });
+                if (reaching < afters + to) {
+                    to = static_cast<std::size_t>(reaching - afters) + 1;
+                    report = true;
+                }
+            }
+            if (to == job.tokens && ForceLastReport(job))
+                report = true;
+            j = KeyBytesFor(values, j, to, keyBytes, length, out, e);
+            if (j < to) {
+                const std::int32_t f = values[j];
+                const std::int64_t sum = e + f;
+                output_.Write(out + written, j - written);
+                RaiseOutsideKey(job.StreamOffset(job.TokenStart(j)), f, sum > length ? f : sum,
+                                key_.KeyLength);
+            }
+            sinceReport_ += to - from;
+            if (report) {
+                output_.Write(out + written, to - written);
+                written = to;
+                const std::int64_t readPoint = job.StreamOffset(afters[to - 1]);
+                Report(readPoint);
+                sinceReport_ = 0;
+                reportAt_ = reports_.After(readPoint);
+            }
+        }
+        e_ = e;
+        if (job.tokens > written)
+            output_.Write(out + written, job.tokens - written);
+        if (job.zeroAt)
+            RaiseByteZero(job.StreamOffset(*job.zeroAt));
+        return !job.last;
+    }
+
+    // A stream of unknown size, or one that ended elsewhere than announced, gets a
+    // report after its last number; the percentages alone would not show the end.
+    bool ForceLastReport(const DecodeWindow& job) const {
+        return job.last && (inputSize_ < 0 || read_ != inputSize_);
+    }
+
+    void Report(std::int64_t readPoint) {
+        if (inputSize_ < 0)
+            progress_.ShowProcessed(readPoint);
+        else if (readPoint >= inputSize_)
+            progress_.ShowPercent(100);
+        else
+            progress_.ShowPercent(DecoderPercent(inputSize_ - readPoint, inputSize_));
+        progress_.PumpEvents();
+    }
+
+    const KeyBuffer& key_;
+    const std::int64_t inputSize_;
+    OutputSink& output_;
+    ProgressSink& progress_;
+    DecoderReportPoints reports_;
+    std::int64_t reportAt_ = 0; // the first number always reports
+    std::size_t sinceReport_ = 0;
+    const unsigned threads_;
+    const std::size_t inFlight_;
+    const std::size_t window_;
+    StreamReader reader_;
+    bool finished_ = false;
+    bool headerSeen_ = false;
+    std::int64_t read_ = 0;
+    std::vector<std::uint8_t> carry_;
+    std::int64_t carryOrigin_ = 0;
+    std::int64_t e_ = 0;
+    std::vector<std::uint8_t> out_;
+    WindowQueue<DecodeWindow> jobs_;
+};
+
 } // namespace
 
 std::int32_t CipherTokenValue(const std::uint8_t* begin, const std::uint8_t* end) {
@@ -111,111 +498,14 @@ std::int32_t CipherTokenValue(const std::uint8_t* begin, const std::uint8_t* end
     return static_cast<std::int32_t>(value);
 }
 
+void DecodeStream(const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
+                  OutputSink& output, ProgressSink& progress, const EngineOptions& options) {
+    StreamDecoder decoder(key, inputSize, output, progress, options);
+    decoder.Run(input);
+}
+
 void DecodeCipherText(const KeyBuffer& key, std::span<const std::uint8_t> cipherText,
                       OutputSink& output, ProgressSink& progress) {
-    if (cipherText.empty())
-        throw EngineError("not a cipher text: the file is empty");
-    const std::int32_t length = key.KeyLength;
-    if (length < 0 || length > KeySize)
-        throw EngineError("key length " + std::to_string(length) + " is outside 0 ... " +
-                          std::to_string(KeySize));
-
-    const auto total = static_cast<std::int64_t>(cipherText.size());
-    const std::uint8_t* const begin = cipherText.data();
-    const std::uint8_t* const end = begin + total;
-    const std::uint8_t* const keyBytes = key.bytes.data();
-
-    const std::uint8_t* headerEnd = TokenEnd(begin, end);
-    if (headerEnd < end && *headerEnd == 0)
-        RaiseByteZero(headerEnd, begin);
-    std::int64_t e = CipherTokenValue(begin, headerEnd);
-    if (headerEnd == end)
-        return; // the header alone, without its space
-    const std::uint8_t* read = headerEnd + 1;
-
-    OutputChunk chunk(output);
-    char* cursor = chunk.begin();
-    // One decoded byte per number: the cursor counts the numbers since the last
-    // report, and a report every ProgressStride of them also keeps the chunk from
-    // filling up.
-    static_assert(ProgressStride <= OutputChunk::Capacity);
-    char* const strideAt = chunk.begin() + ProgressStride;
-    DecoderReportPoints reports(total);
-    // Every number moves the read point on, so the first one passes this point.
-    const std::uint8_t* reportAt = read;
-
-    // The byte for the number `distance` of the token at `token`, with the read
-    // point now at `after`. Inlined into both parsing paths: a call per number would
-    // cost as much as the parsing.
-    const auto decode = [&](std::int32_t distance, const std::uint8_t* token,
-                            const std::uint8_t* after) __attribute__((always_inline)) {
-        const std::int64_t position = ScanPosition(e, distance, length);
-        if (position < 0 || position >= length) [[unlikely]] {
-            chunk.Flush(cursor);
-            RaiseOutsideKey(token, begin, distance, position, length);
-        }
-        *cursor++ = static_cast<char>(keyBytes[position]);
-        e = position + 1;
-        if (cursor == strideAt || after >= reportAt) [[unlikely]] {
-            cursor = chunk.Flush(cursor);
-            const std::int64_t readPoint = after - begin;
-            progress.ShowPercent(DecoderPercent(total - readPoint, total));
-            progress.PumpEvents();
-            reportAt = begin + reports.After(readPoint);
-        }
-    };
-
-    // Windows of 64 bytes, plus the 8 that a number's digits are read with.
-    const std::uint8_t* const lastWindow = total >= 72 ? end - 72 : begin;
-    while (read < end) {
-        if (read <= lastWindow) {
-            // The tokens that end in this window before any byte other than a digit
-            // or a space: plain numbers, found by the bits of the window's spaces
-            // instead of one byte after the other.
-            const WindowClasses classes = ClassifyWindow(read);
-            const std::uint64_t beforeOthers =
-                classes.others == 0 ? ~std::uint64_t{0}
-                                    : (std::uint64_t{1} << std::countr_zero(classes.others)) - 1;
-            const std::uint8_t* const window = read;
-            unsigned start = 0;
-            for (std::uint64_t spaces = classes.spaces & beforeOthers; spaces != 0;
-                 spaces &= spaces - 1) {
-                const auto space = static_cast<unsigned>(std::countr_zero(spaces));
-                const unsigned digits = space - start;
-                if (digits > 8)
-                    break; // longer than any distance: the careful way below
-                const std::int32_t distance =
-                    digits == 0 ? 0
-                                : static_cast<std::int32_t>(
-                                      DigitsValue(window + start, static_cast<int>(digits)));
-                const std::uint8_t* const token = window + start;
-                start = space + 1;
-                decode(distance, token, window + start);
-            }
-            read = window + start;
-            if (start != 0)
-                continue;
-        }
-
-        // One token the careful way: anything may stand in it, and it may be the
-        // last one, without its space.
-        const std::uint8_t* const token = read;
-        const std::uint8_t* tokenEnd = TokenEnd(read, end);
-        if (tokenEnd < end && *tokenEnd == 0) {
-            chunk.Flush(cursor);
-            RaiseByteZero(tokenEnd, begin);
-        }
-        if (tokenEnd == end) {
-            // A last token without its space: a line break an editor added is no
-            // number; anything else counts like any other token.
-            const std::uint8_t* c = read;
-            while (c < end && IsLeadingWhiteSpace(*c))
-                ++c;
-            if (c == end)
-                break;
-        }
-        read = tokenEnd == end ? end : tokenEnd + 1;
-        decode(CipherTokenValue(token, tokenEnd), token, read);
-    }
-    chunk.Flush(cursor);
+    SpanSource source(cipherText);
+    DecodeStream(key, source, static_cast<std::int64_t>(cipherText.size()), output, progress);
 }

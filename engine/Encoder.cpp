@@ -1,18 +1,32 @@
 #include "Cipher.h"
+#include "CipherStream.h"
 #include "DecimalText.h"
+#include "EncoderChain.h"
 #include "EngineError.h"
 #include "KeyMatchIndex.h"
-#include "OutputChunk.h"
 #include "ProgressPoints.h"
+#include "StreamPipeline.h"
+#include "ThreadPool.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
+
+// The encoder over a stream, on all cores. The chain of scan positions is
+// sequential: each scan starts where the previous one ended. But a chain started
+// from a guessed position soon meets the true one, and from there on both give
+// the same distances. So each worker runs its guessed chain over a warm-up
+// stretch before its window, then encodes the window; the writer, on the calling
+// thread, takes the windows in order and checks each guessed start against the
+// true end of the window before. Where they differ it re-runs the true chain
+// until it meets the worker's at a checkpoint and replaces only that stretch of
+// text, or the whole window when the chains never meet (a periodic key).
 
 namespace {
-
-// Room one distance and its space may take in the chunk.
-constexpr std::ptrdiff_t MaxNumberText = MaxDecimalChars + 1;
 
 [[noreturn]] void RaiseUnreachable(std::uint8_t value, std::int64_t offset, std::int64_t from,
                                    std::int32_t length) {
@@ -24,105 +38,229 @@ constexpr std::ptrdiff_t MaxNumberText = MaxDecimalChars + 1;
                       std::to_string(from) + ")");
 }
 
-struct Match {
-    std::int64_t position; // Length() or more when the scan fails
-    std::int64_t distance; // the step count at the match
+// Only a very negative start offset can go this far; the cipher text's 32-bit
+// numbers could not carry it back.
+[[noreturn]] void RaiseTooFar(std::int32_t startOffset, std::int64_t distance) {
+    throw EngineError("start offset " + std::to_string(startOffset) +
+                      " lies too far before the key: the first distance, " +
+                      std::to_string(distance) + ", exceeds 32 bits");
+}
+
+// A guessed chain's start: any position inside the key will do.
+constexpr std::int64_t GuessedStart = 1;
+
+// One window of input with the warm-up bytes before it, and its encoding.
+struct EncodeWindow {
+    std::vector<std::uint8_t> input; // warm-up bytes, then the window's own
+    std::size_t warm = 0;
+    std::size_t count = 0;
+    std::int64_t first = 0; // stream index of the window's first byte
+    bool exact = false;     // run from the true start: no guess to check
+    ChainText chain;
+    ThreadPool::Ticket done;
+
+    const std::uint8_t* Bytes() const { return input.data() + warm; }
 };
 
-// The whole scan from p: the stretch p ... L - 1 (steps while p + s <= L, the
-// position L itself passed over), then the stretch of positions equal to the step
-// count, L - p + 1 ... L - 1, which begins at 0 when p > L and is empty when p <= 0.
-// Positions both stretches cover are met in the first one, as the step order has it.
-inline Match Scan(const KeyMatchIndex::View& key, std::int64_t p, std::uint8_t value) {
-    const std::int64_t length = key.Length();
-    if (p < length) {
-        const std::int64_t position = key.FirstAtOrAfter(std::max<std::int64_t>(p, 0), value);
-        if (position < length) [[likely]]
-            return {position, position - p};
+class StreamEncoder {
+public:
+    StreamEncoder(const KeyBuffer& key, std::int64_t inputSize, std::int32_t startOffset,
+                  OutputSink& output, ProgressSink& progress, const EngineOptions& options)
+        : key_(key), index_(key), scanner_(index_.Scanner()), startOffset_(startOffset),
+          inputSize_(inputSize), output_(output), progress_(progress), reports_(inputSize),
+          threads_(EngineThreads(options.threads)),
+          window_(std::max<std::size_t>(options.windowBytes, 1)),
+          warmUp_(threads_ > 1 ? options.warmUpBytes : 0),
+          inFlight_(WindowsInFlight(threads_, EncodeWindowBytes(window_, warmUp_))),
+          fix_(window_) {}
+
+    ~StreamEncoder() { jobs_.WaitForAll(); }
+
+    void Run(InputSource& input) {
+        std::int64_t trueP = startOffset_;
+        for (;;) {
+            while (!reader_.Done() && jobs_.Size() < inFlight_)
+                ReadWindow(input);
+            if (jobs_.Empty())
+                break;
+            EncodeWindow& job = jobs_.Front();
+            const bool last = reader_.Done() && jobs_.Size() == 1;
+            if (threads_ > 1)
+                job.done.Wait();
+            else
+                RunWindow(job, trueP);
+            if (!job.exact && job.chain.startP != trueP)
+                fix_.Rerun(scanner_, TheShortNumberTexts(), job.Bytes(), job.count, trueP,
+                           job.chain);
+            WriteWindow(job, last);
+            trueP = job.chain.endP;
+            jobs_.PopFront();
+        }
+        reader_.RaiseIfFailed();
     }
-    const std::int64_t from = p > length ? 0 : length - p + 1;
-    if (p <= 0 || from >= length)
-        return {length, 0};
-    const std::int64_t position = key.FirstAtOrAfter(from, value);
-    return {position, position};
-}
+
+private:
+    void ReadWindow(InputSource& input) {
+        EncodeWindow& job = jobs_.PushBack();
+        job.warm = std::min(warmUp_, history_.size());
+        job.input.resize(job.warm + window_);
+        std::copy(history_.end() - static_cast<std::ptrdiff_t>(job.warm), history_.end(),
+                  job.input.begin());
+        job.count = reader_.Fill(input, job.input.data() + job.warm, window_);
+        if (job.count == 0) {
+            jobs_.PopBack();
+            return;
+        }
+        job.first = next_;
+        next_ += static_cast<std::int64_t>(job.count);
+        job.exact = job.first == 0 || threads_ == 1;
+        job.chain.Reserve(job.count);
+        KeepHistory(job);
+        if (threads_ > 1)
+            job.done = ThreadPool::Shared().Submit(
+                [this, &job] { RunWindow(job, job.first == 0 ? startOffset_ : GuessedStart); });
+    }
+
+    // The last warm-up's worth of bytes read, for the next window's warm-up.
+    void KeepHistory(const EncodeWindow& job) {
+        if (warmUp_ == 0)
+            return;
+        const std::size_t total = job.warm + job.count;
+        const std::size_t keep = std::min(warmUp_, total);
+        history_.assign(job.input.begin() + static_cast<std::ptrdiff_t>(total - keep),
+                        job.input.begin() + static_cast<std::ptrdiff_t>(total));
+    }
+
+    // Encodes the window; an exact job from `p`, a guessed one after its warm-up.
+    void RunWindow(EncodeWindow& job, std::int64_t p) {
+        const ShortNumberTexts& texts = TheShortNumberTexts();
+        ChainText& chain = job.chain;
+        chain.Clear();
+        std::size_t from = 0;
+        if (job.first == 0) {
+            // The first byte may start anywhere, before the key or beyond its end.
+            const std::uint8_t value = job.Bytes()[0];
+            chain.startP = p;
+            chain.AddCheckpoint(p);
+            const Match match = key_.KeyLength == 0 ? Match{0, 0} : Scan(scanner_, p, value);
+            if (key_.KeyLength == 0 || match.position >= scanner_.Length()) {
+                chain.Stop(ChainStop::Unreachable, 0, p);
+                return;
+            }
+            if (match.distance > std::numeric_limits<std::int32_t>::max()) {
+                chain.Stop(ChainStop::TooFar, 0, match.distance);
+                return;
+            }
+            chain.cursor = texts.AppendWithSpace(chain.cursor,
+                                                 static_cast<std::uint64_t>(match.distance));
+            p = match.position + 1;
+            from = 1;
+        } else if (!job.exact) {
+            p = WarmUp(job.input.data(), job.warm, p);
+        }
+        if (from == 0)
+            chain.startP = p;
+        chain.Encode(scanner_, texts, job.Bytes(), from, job.count, p);
+    }
+
+    // Runs a guessed chain over the warm-up bytes; a byte it cannot reach starts a
+    // fresh guess after it.
+    std::int64_t WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p) const {
+        const ShortNumberTexts& texts = TheShortNumberTexts();
+        char scratch[CheckpointStride * (MaxDecimalChars + 1)];
+        for (std::size_t from = 0; from < count;) {
+            const std::size_t to = std::min(from + CheckpointStride, count);
+            char* cursor = scratch;
+            const std::size_t stop = EncodeRange(scanner_, texts, bytes, from, to, p, cursor);
+            if (stop < to) {
+                p = GuessedStart;
+                from = stop + 1;
+            } else {
+                from = to;
+            }
+        }
+        return p;
+    }
+
+    void WriteWindow(const EncodeWindow& job, bool last) {
+        const ChainText& chain = job.chain;
+        const std::int64_t end = job.first + static_cast<std::int64_t>(chain.encoded);
+        const std::int64_t lastByte =
+            last && chain.stop == ChainStop::None ? end - 1 : std::numeric_limits<std::int64_t>::max();
+        std::size_t written = 0;
+        for (;;) {
+            const std::int64_t at = std::min(nextReport_, lastByte);
+            if (at >= end)
+                break;
+            const std::size_t textEnd = chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
+            output_.Write(chain.text.get() + written, textEnd - written);
+            written = textEnd;
+            Report(at);
+            if (at == lastByte)
+                break;
+            nextReport_ = reports_.After(at);
+        }
+        if (chain.Length() > written)
+            output_.Write(chain.text.get() + written, chain.Length() - written);
+        switch (chain.stop) {
+        case ChainStop::None:
+            return;
+        case ChainStop::TooFar:
+            RaiseTooFar(startOffset_, chain.failP);
+        case ChainStop::Unreachable:
+            RaiseUnreachable(job.Bytes()[chain.encoded], end, chain.failP, key_.KeyLength);
+        }
+    }
+
+    void Report(std::int64_t i) {
+        if (inputSize_ < 0)
+            progress_.ShowProcessed(i + 1);
+        else
+            progress_.ShowPercent(i < inputSize_ ? EncoderPercent(i, inputSize_) : 100);
+        progress_.PumpEvents();
+    }
+
+    const KeyBuffer& key_;
+    const KeyMatchIndex index_;
+    const KeyMatchIndex::View scanner_;
+    const std::int32_t startOffset_;
+    const std::int64_t inputSize_;
+    OutputSink& output_;
+    ProgressSink& progress_;
+    EncoderReportPoints reports_;
+    std::int64_t nextReport_ = EncoderReportPoints::First();
+    const unsigned threads_;
+    const std::size_t window_;
+    const std::size_t warmUp_;
+    const std::size_t inFlight_;
+    ChainFixer fix_;
+    StreamReader reader_;
+    std::vector<std::uint8_t> history_;
+    std::int64_t next_ = 0;
+    WindowQueue<EncodeWindow> jobs_;
+};
 
 } // namespace
 
 void WriteCipherHeader(OutputSink& output, std::int32_t startOffset) {
-    char text[MaxNumberText];
+    char text[MaxDecimalChars + 1];
     char* end = AppendDecimal(text, std::int64_t{startOffset});
     *end++ = ' ';
     output.Write(text, static_cast<std::size_t>(end - text));
 }
 
+void EncodeStream(const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
+                  std::int32_t startOffset, OutputSink& output, ProgressSink& progress,
+                  const EngineOptions& options) {
+    StreamEncoder encoder(key, inputSize, startOffset, output, progress, options);
+    encoder.Run(input);
+}
+
 void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
                  std::int32_t startOffset, OutputSink& output, ProgressSink& progress) {
-    const auto count = static_cast<std::int64_t>(input.size());
-    if (count == 0)
+    if (input.empty())
         return;
-    if (key.KeyLength == 0)
-        RaiseUnreachable(input[0], 0, startOffset, 0);
-
-    const KeyMatchIndex index(key);
-    const KeyMatchIndex::View scanner = index.Scanner();
-    const std::int64_t length = scanner.Length();
-    const ShortNumberTexts& texts = TheShortNumberTexts();
-    const std::uint8_t* const bytes = input.data();
-    const std::int64_t last = count - 1;
-    OutputChunk chunk(output);
-    char* cursor = chunk.begin();
-    char* const flushAt = chunk.end() - MaxNumberText;
-    EncoderReportPoints reports(count);
-    std::int64_t nextReport = EncoderReportPoints::First();
-
-    // The first byte may start anywhere, before the key or beyond its end.
-    std::int64_t p = startOffset;
-    const Match first = Scan(scanner, p, bytes[0]);
-    if (first.position >= length)
-        RaiseUnreachable(bytes[0], 0, p, key.KeyLength);
-    // Only a very negative start offset can go this far; the cipher text's 32-bit
-    // numbers could not carry it back.
-    if (first.distance > std::numeric_limits<std::int32_t>::max())
-        throw EngineError("start offset " + std::to_string(startOffset) +
-                          " lies too far before the key: the first distance, " +
-                          std::to_string(first.distance) + ", exceeds 32 bits");
-    cursor = texts.AppendWithSpace(cursor, static_cast<std::uint64_t>(first.distance));
-    p = first.position + 1;
-
-    // From here on 1 <= p <= L, and the common case is a match in the first stretch.
-    for (std::int64_t i = 0;;) {
-        if (cursor > flushAt) [[unlikely]]
-            cursor = chunk.Flush(cursor);
-        if (i == nextReport) [[unlikely]] {
-            cursor = chunk.Flush(cursor);
-            progress.ShowPercent(EncoderPercent(i, count));
-            progress.PumpEvents();
-            nextReport = reports.After(i);
-        }
-        if (++i == count)
-            break;
-
-        const std::uint8_t value = bytes[i];
-        // The next bytes are known already: fetch the table entries their scans will
-        // read while this one runs. Those scans start past this byte's match, so
-        // past p; the third one typically a few hundred positions further on.
-        scanner.Prefetch(p, bytes[std::min(i + 1, last)]);
-        scanner.Prefetch(p, bytes[std::min(i + 2, last)]);
-        scanner.Prefetch(std::min(p + 256, length), bytes[std::min(i + 3, last)]);
-        std::int64_t position = p < length ? scanner.FirstAtOrAfter(p, value) : length;
-        std::int64_t distance = position - p;
-        if (position >= length) [[unlikely]] {
-            const Match match = Scan(scanner, p, value);
-            if (match.position >= length) {
-                chunk.Flush(cursor);
-                RaiseUnreachable(value, i, p, key.KeyLength);
-            }
-            position = match.position;
-            distance = match.distance;
-        }
-        cursor = texts.AppendWithSpace(cursor, static_cast<std::uint64_t>(distance));
-        p = position + 1;
-    }
-    chunk.Flush(cursor);
+    SpanSource source(input);
+    EncodeStream(key, source, static_cast<std::int64_t>(input.size()), startOffset, output,
+                 progress);
 }

@@ -22,6 +22,10 @@ KeyMatchIndex::KeyMatchIndex(const KeyBuffer& key) {
     // from the current block's start on (the key length standing for "none").
     table_.reset(new std::uint32_t[256 * rowLength + PrefetchSlack]());
     std::uint32_t* const table = table_.get();
+    firsts_.reset(new std::uint32_t[256 * (rowLength + 1)]);
+    std::uint32_t* const firsts = firsts_.get();
+    for (std::size_t value = 0; value < 256; ++value)
+        firsts[value * (rowLength + 1) + blocks] = static_cast<std::uint32_t>(length);
     std::array<std::uint32_t, 256> first, second;
     first.fill(static_cast<std::uint32_t>(length));
     second.fill(static_cast<std::uint32_t>(length));
@@ -36,12 +40,15 @@ KeyMatchIndex::KeyMatchIndex(const KeyBuffer& key) {
         const auto offset = [begin](std::uint32_t position) {
             return std::min<std::uint32_t>(position - static_cast<std::uint32_t>(begin), Saturated);
         };
-        for (std::size_t value = 0; value < 256; ++value)
+        for (std::size_t value = 0; value < 256; ++value) {
             table[value * rowLength + block] = offset(first[value]) | offset(second[value]) << 16;
+            firsts[value * (rowLength + 1) + block] = first[value];
+        }
     }
 
     view_.key_ = key.bytes.data();
     view_.table_ = table;
+    view_.firsts_ = firsts;
     view_.rowLength_ = rowLength;
     view_.length_ = length;
 }

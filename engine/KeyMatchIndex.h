@@ -2,6 +2,7 @@
 #include "KeyFile.h"
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -52,14 +53,26 @@ public:
     private:
         friend class KeyMatchIndex;
 
+        // The rest of `from`'s block, then the next block's entry, then the table
+        // of first positions: a bounded amount of work wherever the answer lies.
         std::int64_t Search(std::int64_t from, std::uint8_t value) const {
-            const void* found =
-                std::memchr(key_ + from, value, static_cast<std::size_t>(length_ - from));
-            return found ? static_cast<const std::uint8_t*>(found) - key_ : length_;
+            const auto start = static_cast<std::uint64_t>(from);
+            const std::uint64_t next = start / BlockSize + 1;
+            const auto blockEnd =
+                std::min<std::uint64_t>(next * BlockSize, static_cast<std::uint64_t>(length_));
+            if (const void* found = std::memchr(key_ + start, value, blockEnd - start))
+                return static_cast<const std::uint8_t*>(found) - key_;
+            if (blockEnd == static_cast<std::uint64_t>(length_))
+                return length_;
+            const std::uint32_t first = table_[value * rowLength_ + next] & 0xFFFF;
+            if (first != Saturated)
+                return static_cast<std::int64_t>(next * BlockSize + first);
+            return firsts_[value * (rowLength_ + 1) + next];
         }
 
         const std::uint8_t* key_ = nullptr;
         const std::uint32_t* table_ = nullptr;
+        const std::uint32_t* firsts_ = nullptr; // rowLength + 1 per value
         std::size_t rowLength_ = 0;
         std::int64_t length_ = 0;
     };
@@ -74,5 +87,6 @@ public:
 
 private:
     std::unique_ptr<std::uint32_t[]> table_; // 256 rows of one entry per block
+    std::unique_ptr<std::uint32_t[]> firsts_;
     View view_;
 };

@@ -1,6 +1,7 @@
 #include "ProgressPoints.h"
 #include "Sinks.h"
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -33,23 +34,24 @@ int DecoderPercent(std::int64_t remaining, std::int64_t total) {
                             100.0);
 }
 
-EncoderReportPoints::EncoderReportPoints(std::int64_t count) : count_(count) {}
+EncoderReportPoints::EncoderReportPoints(std::int64_t announced) : count_(announced) {}
 
 std::int64_t EncoderReportPoints::After(std::int64_t i) {
+    // Up to the announced last byte the percentage may change; past it, it stays.
     const std::int64_t last = count_ - 1;
     if (i >= last)
-        return count_;
+        return i + Stride;
     if (i >= nextChange_)
         nextChange_ =
             FirstGreater(i, last, [this](std::int64_t j) { return EncoderPercent(j, count_); });
-    return std::min({i + Stride, nextChange_, last});
+    return std::min(i + Stride, nextChange_);
 }
 
 DecoderReportPoints::DecoderReportPoints(std::int64_t total) : total_(total) {}
 
 std::int64_t DecoderReportPoints::After(std::int64_t readPoint) {
     if (readPoint >= total_)
-        return total_;
+        return std::numeric_limits<std::int64_t>::max();
     if (readPoint >= nextChange_)
         nextChange_ = FirstGreater(readPoint, total_, [this](std::int64_t point) {
             return DecoderPercent(total_ - point, total_);

@@ -13,13 +13,16 @@ int EncoderPercent(std::int64_t i, std::int64_t n);
 // (1 - remaining / total) * 100 in floating point, truncated. 100 at the end.
 int DecoderPercent(std::int64_t remaining, std::int64_t total);
 
-// The encoder's report points: byte 0, the first byte of every new percentage, at
-// least every ProgressStride bytes, and the last byte.
+// The encoder's report points: byte 0, the first byte of every new percentage and
+// at least every ProgressStride bytes. The caller adds the last byte, which a
+// stream shows only at its end.
 class EncoderReportPoints {
 public:
-    explicit EncoderReportPoints(std::int64_t count);
+    // `announced`: the byte count the percentages are computed over; 0 or less
+    // when unknown.
+    explicit EncoderReportPoints(std::int64_t announced);
     static constexpr std::int64_t First() { return 0; }
-    // The next report point after a report at byte i (count when there is none).
+    // The next report point after a report at byte i.
     std::int64_t After(std::int64_t i);
 
 private:
@@ -34,7 +37,7 @@ class DecoderReportPoints {
 public:
     explicit DecoderReportPoints(std::int64_t total);
     // The read point at which the percentage next changes, after a report at
-    // `readPoint`; the end of the cipher text when it no longer can.
+    // `readPoint`; INT64_MAX when it no longer can (or `total` is 0 or less).
     std::int64_t After(std::int64_t readPoint);
 
 private:

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Where the engine's output goes. The engine gathers its numbers (or bytes) and
-// hands them over in chunks: when its chunk fills, before every PumpEvents, before
-// it raises an error and before it returns. So after a failure the sink has been
+// hands them over in pieces, in order, on the calling thread: before every
+// PumpEvents, before it raises an error and before it returns. So after a failure the sink has been
 // given everything produced before it. A sink reports its own failures by throwing.
 class OutputSink {
 public:
@@ -22,6 +23,10 @@ public:
     virtual ~ProgressSink() = default;
     virtual void ShowPercent(int percent) = 0;
     virtual void PumpEvents() = 0;
+    // Instead of ShowPercent when the input's size is not known (a stream): the
+    // input bytes consumed so far (plain bytes when encoding, cipher text when
+    // decoding).
+    virtual void ShowProcessed(std::int64_t /*inputBytes*/) {}
 };
 
 // A sink that ignores progress (scripts, tests).

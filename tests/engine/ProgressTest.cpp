@@ -155,3 +155,67 @@ TEST(EngineProgress, HeaderAloneShowsNoProgress) {
     EncodeBytes(*key, {}, 6, output, progress);
     EXPECT_EQ(progress.shown + progress.pumped, 0);
 }
+
+// Read points where (1 - r / N) * 100 in floating point truncates one below the
+// exact (N - r) * 100 / N: N = 20 with r = 16 and 11, N = 25 with r = 20, 17, 14.
+TEST(EngineProgress, DecoderPercentIsTheFloatingPointFormula) {
+    const auto key = ExampleKey();
+    struct Case {
+        std::string text;
+        std::vector<int> percents;
+    };
+    const Case cases[] = {
+        {"0 0 \t\t\t0 \t\t\t\t\t\t\t\t\t0 ", {19, 44, 100}},
+        {"0 \t0 \t0 \t0 \t\t\t\t\t\t\t\t\t\t\t\t0 ", {19, 31, 43, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StringOutput output;
+        RecordingProgress progress(output);
+        DecodeCipherText(*key, Bytes(c.text), output, progress);
+        std::vector<int> percents;
+        for (const auto& report : progress.reports)
+            percents.push_back(report.percent);
+        EXPECT_EQ(percents, c.percents);
+    }
+}
+
+// With more than 100 * ProgressStride bytes, percentages change less often than
+// the stride: the stride alone keeps the reports coming.
+TEST(EngineProgress, ReportsComeAtLeastEveryStride) {
+    std::mt19937 rng(10);
+    const auto key = FullKey(rng);
+    const std::size_t n = 100 * ProgressStride + 100003;
+    const auto input = RandomBytes(n, 256, rng);
+    struct Gaps : ProgressSink {
+        explicit Gaps(const StringOutput& output) : output_(output) {}
+        void ShowPercent(int) override {
+            const std::size_t now = Numbers();
+            widest = std::max(widest, now - last);
+            last = now;
+        }
+        void PumpEvents() override {}
+        std::size_t Numbers() const { return countSpaces ? SpacesSoFar() : output_.text.size(); }
+        std::size_t SpacesSoFar() const {
+            for (; scanned < output_.text.size(); ++scanned)
+                spaces += output_.text[scanned] == ' ';
+            return spaces;
+        }
+        const StringOutput& output_;
+        bool countSpaces = true;
+        std::size_t last = 0, widest = 0;
+        mutable std::size_t scanned = 0, spaces = 0;
+    };
+    StringOutput encoded;
+    Gaps encoding(encoded);
+    EncodeBytes(*key, input, 0, encoded, encoding);
+    EXPECT_LE(encoding.widest, ProgressStride);
+    EXPECT_EQ(encoding.last, n);
+
+    StringOutput decoded;
+    Gaps decoding(decoded);
+    decoding.countSpaces = false; // one byte per number
+    DecodeCipherText(*key, Bytes("0 " + encoded.text), decoded, decoding);
+    EXPECT_LE(decoding.widest, ProgressStride);
+    EXPECT_EQ(decoding.last, n);
+}

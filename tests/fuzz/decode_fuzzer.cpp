@@ -4,6 +4,7 @@
 // without its space to the program, the model accepts each of its sound readings.
 #include "FuzzSupport.h"
 #include "engine/Cipher.h"
+#include "engine/CipherStream.h"
 #include "engine/EngineError.h"
 #include <memory>
 #include <optional>
@@ -99,6 +100,22 @@ Outcome RunDecoder(const KeyBuffer& key, const std::vector<std::uint8_t>& text) 
     outcome.output = sink.text;
     if (!outcome.failed && !text.empty() && text.back() == ' ' && outcome.output.size() > 0)
         FUZZ_CHECK(progress.last == 100);
+
+    // The same text in windows of a few bytes, on several threads, decodes the same.
+    for (const EngineOptions options : {EngineOptions{1, 2 + text.size() % 11},
+                                        EngineOptions{3, 2 + text.size() % 7}}) {
+        StringSink windowed;
+        NullProgressSink quiet;
+        SpanSource source(text);
+        bool failed = false;
+        try {
+            DecodeStream(key, source, static_cast<std::int64_t>(text.size()), windowed, quiet,
+                         options);
+        } catch (const EngineError&) {
+            failed = true;
+        }
+        FUZZ_CHECK(failed == outcome.failed && windowed.text == outcome.output);
+    }
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 // its input.
 #include "FuzzSupport.h"
 #include "engine/Cipher.h"
+#include "engine/CipherStream.h"
 #include "engine/EngineError.h"
 #include <memory>
 #include <optional>
@@ -112,6 +113,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(failed == expected->failed);
     FUZZ_CHECK(sink.text == expected->output);
+
+    // In windows of a few bytes, with warm-ups of their own, on several threads.
+    {
+        StringSink windowed;
+        NullProgressSink quiet;
+        SpanSource source(input);
+        bool windowedFailed = false;
+        try {
+            EncodeStream(*key, source, static_cast<std::int64_t>(input.size()), startOffset,
+                         windowed, quiet, {3, 1 + offsetWord % 61, offsetWord % 37});
+        } catch (const EngineError&) {
+            windowedFailed = true;
+        }
+        FUZZ_CHECK(windowedFailed == expected->failed);
+        FUZZ_CHECK(windowed.text == expected->output);
+    }
     if (failed)
         return 0;
 

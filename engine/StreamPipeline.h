@@ -1,0 +1,110 @@
+#pragma once
+// What the streaming encoder and decoder share: reading the input in windows and
+// keeping a bounded queue of windows in flight.
+#include "InputSource.h"
+#include "ThreadPool.h"
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <vector>
+
+// Reads windows on the calling thread. A failing Read ends the input: the windows
+// before it are still encoded and written, then its exception is raised again.
+class StreamReader {
+public:
+    // Up to `capacity` bytes, as many Reads as it takes.
+    std::size_t Fill(InputSource& input, std::uint8_t* buffer, std::size_t capacity) {
+        std::size_t got = 0;
+        while (!done_ && got < capacity) {
+            std::size_t count = 0;
+            try {
+                count = input.Read(buffer + got, capacity - got);
+            } catch (...) {
+                error_ = std::current_exception();
+                done_ = true;
+                break;
+            }
+            if (count == 0)
+                done_ = true;
+            got += std::min(count, capacity - got);
+        }
+        return got;
+    }
+    bool Done() const { return done_; }
+    bool Failed() const { return error_ != nullptr; }
+    void RaiseIfFailed() const {
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    bool done_ = false;
+    std::exception_ptr error_;
+};
+
+// Windows in input order, their objects (and buffers) reused once written. Every
+// window type has a ThreadPool::Ticket `done` for its worker's task.
+template <typename Window>
+class WindowQueue {
+public:
+    Window& PushBack() {
+        std::unique_ptr<Window> window;
+        if (spare_.empty()) {
+            window = std::make_unique<Window>();
+        } else {
+            window = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        window->done = {};
+        windows_.push_back(std::move(window));
+        return *windows_.back();
+    }
+    void PopBack() {
+        spare_.push_back(std::move(windows_.back()));
+        windows_.pop_back();
+    }
+    Window& Front() { return *windows_.front(); }
+    void PopFront() {
+        spare_.push_back(std::move(windows_.front()));
+        windows_.pop_front();
+    }
+    std::size_t Size() const { return windows_.size(); }
+    bool Empty() const { return windows_.empty(); }
+
+    // Before the windows go away: no worker may still be writing into one.
+    void WaitForAll() noexcept {
+        for (auto& window : windows_)
+            if (window->done.Valid()) {
+                try {
+                    window->done.Wait();
+                } catch (...) {
+                }
+            }
+    }
+
+private:
+    std::deque<std::unique_ptr<Window>> windows_;
+    std::vector<std::unique_ptr<Window>> spare_;
+};
+
+// The engine's own memory for windows in flight stays within this, whatever the
+// input's size and the thread count.
+inline constexpr std::size_t WindowMemoryBudget = std::size_t{80} << 20;
+
+// Windows in flight: one more than the workers, so that one is always being
+// written while the others are worked on; at least two, so that the writer knows
+// whether the window it writes is the last.
+inline std::size_t WindowsInFlight(unsigned threads, std::size_t bytesPerWindow) {
+    if (threads <= 1)
+        return 2;
+    const std::size_t affordable = WindowMemoryBudget / std::max<std::size_t>(bytesPerWindow, 1);
+    return std::clamp<std::size_t>(affordable, 2, std::size_t{threads} + 1);
+}
+
+// An encoding window's memory at most: its input with the warm-up, 7 text bytes
+// per byte, a checkpoint per 64 bytes.
+inline std::size_t EncodeWindowBytes(std::size_t window, std::size_t warmUp) {
+    return window + warmUp + 7 * window + window / 4;
+}

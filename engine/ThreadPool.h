@@ -1,0 +1,57 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The engine's one pool of worker threads, sized to the hardware and started on
+// first use. Tasks never wait for one another, so calls of the engine nested in a
+// PumpEvents of another share the pool without deadlock.
+class ThreadPool {
+public:
+    // A task's completion, awaited on the submitting thread.
+    class Ticket {
+    public:
+        // Waits for the task; raises what the task raised.
+        void Wait();
+        bool Valid() const { return state_ != nullptr; }
+
+    private:
+        friend class ThreadPool;
+        struct State {
+            std::mutex mutex;
+            std::condition_variable doneChanged;
+            bool done = false;
+            std::exception_ptr error;
+        };
+        std::shared_ptr<State> state_;
+    };
+
+    static ThreadPool& Shared();
+
+    explicit ThreadPool(unsigned threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    unsigned Size() const { return static_cast<unsigned>(workers_.size()); }
+    Ticket Submit(std::function<void()> task);
+
+private:
+    void Work();
+
+    std::mutex mutex_;
+    std::condition_variable queueChanged_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// The number of workers a call keeps busy: the pool's size for 0, otherwise
+// `wanted` (more than the pool has only queue up, which tests use on small machines).
+unsigned EngineThreads(unsigned wanted);
