@@ -123,7 +123,8 @@ private slots:
         QVERIFY(ReadBytes(output) == (encrypt ? files.cipher : files.plain));
         if (!earlier.isNull())
             QCOMPARE(ReadBytes(workspace.Path("out.BAK")), earlier);
-        QVERIFY(window->Panel1->Caption() != QString("已取消加密"));
+        // The hint rule has the status line again.
+        QCOMPARE(window->Panel1->Caption(), Application->Hint);
     }
 
     void escWithoutAnOperationDoesNothing() {
