@@ -18,9 +18,9 @@
 #include "platform/SysUtils.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <memory>
 #include <optional>

@@ -179,6 +179,29 @@ private slots:
         QCOMPARE(QDir::currentPath(), workspace.Path("other"));
     }
 
+    // When the earlier output cannot be put back, the cancel is a failure and says so.
+    void escWithTheBackupGoneShowsTheFailure() {
+        Workspace workspace;
+        const CipherFiles files = MakeCipherFiles(workspace, 300000);
+        const QString output = workspace.Path("out.txt");
+        WriteBytes(output, "earlier");
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(files.key, files.plainPath, output));
+        window->LabeledEdit1->setText("321");
+        BoxRecorder boxes;
+        bool movedAway = false;
+        RunWithInFirstPump(window, true, [&] {
+            movedAway = QFile::rename(workspace.Path("out.BAK"), workspace.Path("moved.BAK"));
+            window.PressKey(&*window, Qt::Key_Escape);
+        });
+        QVERIFY(movedAway);
+        QCOMPARE(boxes.Texts(), QStringList{"加密异常！"});
+        QVERIFY(!QFile::exists(output)); // no partial cipher text stays behind
+        QCOMPARE(ReadBytes(workspace.Path("moved.BAK")), QByteArray("earlier"));
+        QVERIFY(window->Panel1->Caption() != QString("已取消加密"));
+        QVERIFY(window->Button2->isEnabled());
+    }
+
     // A close asked for during the operation still waits for it; Esc ends it sooner.
     void closeRequestWaitsForTheCancelledOperation() {
         Workspace workspace;
