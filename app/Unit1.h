@@ -105,7 +105,6 @@ private:
     void AcceptFileDrops();
     void FileDropped(TLabeledEdit* field, bool& flag, const QString& path);
 
-
     int runningOperations_ = 0;
     bool closeRequested_ = false;
     bool cancelRequested_ = false;

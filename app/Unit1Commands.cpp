@@ -11,8 +11,8 @@
 #include "engine/Cipher.h"
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
-#include "platform/Application.h"
 #include "names/BackupName.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"
@@ -120,7 +120,7 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     const bool encrypt = command == CipherCommand::Encrypt;
 
     OperationScope running(window, encrypt ? QStringLiteral("正在加密……按 Esc 键取消")
-                                            : QStringLiteral("正在解密……按 Esc 键取消"));
+                                           : QStringLiteral("正在解密……按 Esc 键取消"));
     FileOutputSink output;
     MovedOutput moved;
     try {

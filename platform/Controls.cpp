@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QPainter>
 #include <QPointer>
+#include <QUrl>
 
 // --- hints -------------------------------------------------------------------
 

@@ -53,8 +53,8 @@ private slots:
         QTest::addColumn<QByteArray>("olderBackup"); // what its backup name holds, or none
 
         const QByteArray none;
-        QTest::newRow("encrypt over an earlier output") << true << 300000 << QByteArray("earlier")
-                                                        << none;
+        QTest::newRow("encrypt over an earlier output")
+            << true << 300000 << QByteArray("earlier") << none;
         QTest::newRow("encrypt, no earlier output") << true << 300000 << none << none;
         QTest::newRow("decrypt over an earlier output, older backup")
             << false << 300000 << QByteArray("earlier") << QByteArray("older");
@@ -96,22 +96,24 @@ private slots:
             seen.status = window->Panel1->Caption();
             seen.progress = window->ProgressBar1->value();
             // The new output has its first part, the earlier one lies at its backup name.
-            seen.outputWritten = !ReadBytes(output).isEmpty() &&
-                                 (earlier.isNull() || ReadBytes(workspace.Path("out.BAK")) == earlier);
+            seen.outputWritten =
+                !ReadBytes(output).isEmpty() &&
+                (earlier.isNull() || ReadBytes(workspace.Path("out.BAK")) == earlier);
             // Typed into the focused field, as a user does; the field passes it on.
             window->LabeledEdit2->setFocus();
             window.PressKey(window->LabeledEdit2, Qt::Key_Escape);
         });
 
-        QCOMPARE(seen.status, encrypt ? QString("正在加密……按 Esc 键取消")
-                                      : QString("正在解密……按 Esc 键取消"));
+        QCOMPARE(seen.status,
+                 encrypt ? QString("正在加密……按 Esc 键取消") : QString("正在解密……按 Esc 键取消"));
         QVERIFY2(seen.outputWritten, "the operation was not under way when Esc came");
         if (size > 1)
             QVERIFY(seen.progress < 100);
 
         QCOMPARE(boxes.Texts(), QStringList{});
         QCOMPARE(Snapshot(workspace.Root()), expected);
-        QCOMPARE(window->Panel1->Caption(), encrypt ? QString("已取消加密") : QString("已取消解密"));
+        QCOMPARE(window->Panel1->Caption(),
+                 encrypt ? QString("已取消加密") : QString("已取消解密"));
         QCOMPARE(window->ProgressBar1->value(), 0);
         QVERIFY(window->Button2->isEnabled() && window->Button3->isEnabled());
         QVERIFY(!window->IsOperationRunning() && !window->IsCancelRequested());

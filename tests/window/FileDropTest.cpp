@@ -1,7 +1,7 @@
 // Files dragged from a file manager onto the fields: one local file picks it, as
 // the field's dialog does; anything else changes nothing.
-#include "WindowFixture.h"
 #include "TestMain.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,13 +69,13 @@ private slots:
             << Field::Input << false << QStringList{"files/密文 1.txt"} << true;
         QTest::newRow("input, on its label") << Field::Input << true << key << true;
         QTest::newRow("output, existing") << Field::Output << false << key << true;
-        QTest::newRow("output, new name") << Field::Output << false
-                                          << QStringList{"files/new.txt"} << true;
+        QTest::newRow("output, new name")
+            << Field::Output << false << QStringList{"files/new.txt"} << true;
         QTest::newRow("output, new name, on its label")
             << Field::Output << true << QStringList{"files/new.txt"} << true;
 
-        QTest::newRow("key, no such file") << Field::Key << false << QStringList{"files/new.key"}
-                                           << false;
+        QTest::newRow("key, no such file")
+            << Field::Key << false << QStringList{"files/new.key"} << false;
         QTest::newRow("input, no such file")
             << Field::Input << false << QStringList{"files/new.dat"} << false;
         QTest::newRow("output, folder does not exist")
@@ -84,10 +84,10 @@ private slots:
             << Field::Key << false << QStringList{"files/a.key", "files/b.dat"} << false;
         QTest::newRow("output, two files, on its label")
             << Field::Output << true << QStringList{"files/a.key", "files/b.dat"} << false;
-        QTest::newRow("input, a folder") << Field::Input << false << QStringList{"files/sub"}
-                                         << false;
-        QTest::newRow("output, a folder") << Field::Output << false << QStringList{"files/sub"}
-                                          << false;
+        QTest::newRow("input, a folder")
+            << Field::Input << false << QStringList{"files/sub"} << false;
+        QTest::newRow("output, a folder")
+            << Field::Output << false << QStringList{"files/sub"} << false;
         QTest::newRow("key, a web address")
             << Field::Key << false << QStringList{"https://example.org/a.key"} << false;
         QTest::newRow("start number field") << Field::StartNumber << false << key << false;

@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
     });
     watcher.start(20);
 
-    const QPoint button =
-        window->Button2->mapTo(window.get(), window->Button2->rect().center());
+    const QPoint button = window->Button2->mapTo(window.get(), window->Button2->rect().center());
     Say(QStringLiteral("ready %1 %2").arg(button.x()).arg(button.y()));
     Application->Run();
     return 0;
