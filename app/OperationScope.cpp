@@ -17,16 +17,15 @@ OperationScope::OperationScope(TVuvirOvuzM& window, const QString& runningStatus
     window_.Panel1->SetCaption(runningStatus);
 }
 
-OperationScope::~OperationScope() {
+void OperationScope::Stopped() {
     window_.runningStatus_ = outerStatus_;
-    if (--window_.runningOperations_ > 0) {
+    ShowStatusAfterwards();
+}
+
+void OperationScope::ShowStatusAfterwards() {
+    if (!outerStatus_.isEmpty()) {
         window_.Panel1->SetCaption(outerStatus_);
-        return;
-    }
-    window_.cancelRequested_ = false;
-    window_.Button2->setEnabled(true);
-    window_.Button3->setEnabled(true);
-    if (!endStatus_.isEmpty()) {
+    } else if (!endStatus_.isEmpty()) {
         window_.Panel1->SetCaption(endStatus_);
     } else {
         // The hint rule takes over; an unchanged hint raises no hint event.
@@ -34,6 +33,16 @@ OperationScope::~OperationScope() {
             Application->UpdateHintNow();
         window_.Panel1->SetCaption(Application ? Application->Hint : QString());
     }
+}
+
+OperationScope::~OperationScope() {
+    window_.runningStatus_ = outerStatus_;
+    ShowStatusAfterwards();
+    if (--window_.runningOperations_ > 0)
+        return;
+    window_.cancelRequested_ = false;
+    window_.Button2->setEnabled(true);
+    window_.Button3->setEnabled(true);
     if (window_.closeRequested_) {
         window_.closeRequested_ = false;
         // Queued: the command that ends here returns first, then the window closes.

@@ -19,8 +19,13 @@ public:
 
     // Shown on the status line when this operation ends, until the hint changes.
     void EndWithStatus(const QString& status) { endStatus_ = status; }
+    // The work has stopped and only its failure box is left: from now on the status
+    // line no longer says that it runs and can be cancelled.
+    void Stopped();
 
 private:
+    void ShowStatusAfterwards();
+
     TVuvirOvuzM& window_;
     QString outerStatus_;
     QString endStatus_;

@@ -129,6 +129,7 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         output.Create(outputPath);
         moved.output = QFileInfo(outputPath).absoluteFilePath();
     } catch (...) {
+        running.Stopped();
         ShowFailure(command);
         return;
     }
@@ -163,12 +164,14 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
                                           : QStringLiteral("已取消解密"));
         } else {
             // The folder could not be put back: that is a failure the user must see.
+            running.Stopped();
             ShowFailure(command);
         }
     } catch (...) {
         // The file keeps everything produced before the failure, and is closed before
         // the box, so the user may look at it meanwhile.
         output.CloseQuietly();
+        running.Stopped();
         ShowFailure(command);
     }
     SetCursor(&window, crDefault);

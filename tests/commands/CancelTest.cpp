@@ -191,6 +191,10 @@ private slots:
         QVERIFY(window.ChooseAll(files.key, files.plainPath, output));
         window->LabeledEdit1->setText("321");
         BoxRecorder boxes;
+        QString statusWithTheBox;
+        boxes.whileShown = [&](const MessageBoxRequest&) {
+            statusWithTheBox = window->Panel1->Caption();
+        };
         bool movedAway = false;
         RunWithInFirstPump(window, true, [&] {
             movedAway = QFile::rename(workspace.Path("out.BAK"), workspace.Path("moved.BAK"));
@@ -200,7 +204,9 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{"加密异常！"});
         QVERIFY(!QFile::exists(output)); // no partial cipher text stays behind
         QCOMPARE(ReadBytes(workspace.Path("moved.BAK")), QByteArray("earlier"));
-        QVERIFY(window->Panel1->Caption() != QString("已取消加密"));
+        // Neither while the box is up nor afterwards does the line say it runs or was cancelled.
+        QCOMPARE(statusWithTheBox, Application->Hint);
+        QCOMPARE(window->Panel1->Caption(), Application->Hint);
         QVERIFY(window->Button2->isEnabled());
     }
 
