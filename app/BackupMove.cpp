@@ -4,8 +4,10 @@
 #include "platform/FileUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
-bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep) {
+bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep,
+                  QString* movedTo) {
     if (!FileExists(path))
         return true;
     const QString backup = QFile::decodeName(
@@ -21,5 +23,10 @@ bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<
         return false;
     // The rename never replaces an existing entry, so a name that is still taken (by
     // a kept older backup, a folder, anything) makes it fail.
-    return RenameFile(path, backup);
+    const QString absoluteBackup = QFileInfo(backup).absoluteFilePath();
+    if (!RenameFile(path, backup))
+        return false;
+    if (movedTo)
+        *movedTo = absoluteBackup;
+    return true;
 }

@@ -15,4 +15,7 @@ enum class OlderBackup {
 // the name is taken or too long, the current directory refuses, the file is held by
 // a running operation, or the backup name is `path` itself or one of `keep` (files the
 // command still needs, which deleting an "older backup" would destroy).
-bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep);
+// When the file was moved and `movedTo` is given, it receives the backup's absolute
+// path: the current directory may change before a cancelled command moves it back.
+bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep,
+                  QString* movedTo = nullptr);

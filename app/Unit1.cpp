@@ -8,6 +8,8 @@
 #include "platform/SysUtils.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -231,6 +233,36 @@ void TVuvirOvuzM::BuildLayout() {
     Bind(this, LabeledEdit2, &TLabeledEdit::DblClick, &TVuvirOvuzM::LabeledEdit2DblClick);
     Bind(this, LabeledEdit3, &TLabeledEdit::DblClick, &TVuvirOvuzM::LabeledEdit3DblClick);
     Bind(this, LabeledEdit4, &TLabeledEdit::DblClick, &TVuvirOvuzM::LabeledEdit4DblClick);
+    AcceptFileDrops();
+}
+
+void TVuvirOvuzM::AcceptFileDrops() {
+    // The key and input dialogs pick existing files; the output dialog also takes a
+    // new name, in a folder that exists. The start number field takes no drops.
+    const auto existingFile = [](const QString& path) { return QFileInfo(path).isFile(); };
+    const auto outputFile = [](const QString& path) {
+        const QFileInfo file(path);
+        return file.isFile() || (!file.exists() && !file.isSymLink() && file.dir().exists());
+    };
+    LabeledEdit3->SetFileDropFilter(existingFile);
+    LabeledEdit2->SetFileDropFilter(existingFile);
+    LabeledEdit4->SetFileDropFilter(outputFile);
+    const std::pair<TLabeledEdit*, bool*> fields[] = {
+        {LabeledEdit3, &KeyChosen}, {LabeledEdit2, &InputChosen}, {LabeledEdit4, &OutputChosen}};
+    for (const auto& [field, flag] : fields) {
+        connect(field, &TLabeledEdit::FileDropped, this,
+                [this, field, flag](const QString& path) { FileDropped(field, *flag, path); });
+    }
+}
+
+void TVuvirOvuzM::FileDropped(TLabeledEdit* field, bool& flag, const QString& path) {
+    // As a dialog that ends with OK: the field and its flag. A running command read
+    // its paths before its loop, so this only concerns the next one.
+    field->setText(path);
+    flag = true;
+    // Backup names resolve against the current directory, which a dialog would
+    // have left in the file's folder.
+    QDir::setCurrent(QFileInfo(path).absolutePath());
 }
 
 void TVuvirOvuzM::BuildMenu() {
@@ -288,7 +320,9 @@ void TVuvirOvuzM::FormCreate(TObject*) {
 }
 
 void TVuvirOvuzM::ApplicationHint(TObject*) {
-    Panel1->SetCaption(Application->Hint);
+    // While an operation runs (a dialog opened meanwhile lets the loop go idle), the
+    // line keeps saying what runs and how to stop it.
+    Panel1->SetCaption(runningStatus_.isEmpty() ? Application->Hint : runningStatus_);
 }
 
 void TVuvirOvuzM::LabeledEdit1DblClick(TObject*) {

@@ -8,6 +8,7 @@ class QGroupBox;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QKeyEvent;
 class QPushButton;
 
 // The main window: a key-creation group, an encrypt/decrypt group and a status line.
@@ -79,10 +80,17 @@ public:
     bool IsOutputChosen() const { return OutputChosen; }
     // True while an encryption or a decryption runs.
     bool IsOperationRunning() const { return runningOperations_ > 0; }
+    // What Esc does: every encryption and decryption that runs stops at its next
+    // report point (there is one at a time, as their buttons are disabled meanwhile;
+    // one running inside a nested key creation stops when that returns to it).
+    // Nothing happens when none runs. The request ends with the last of them.
+    void CancelOperations();
+    bool IsCancelRequested() const { return cancelRequested_; }
 
 protected:
     // Closing during an operation ends the program only after it has finished.
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool KeyChosen;
@@ -93,8 +101,14 @@ private:
     void BuildLayout();
     void BuildMenu();
 
+    // Drops onto the key, input and output fields pick the file as their dialogs do.
+    void AcceptFileDrops();
+    void FileDropped(TLabeledEdit* field, bool& flag, const QString& path);
+
     int runningOperations_ = 0;
     bool closeRequested_ = false;
+    bool cancelRequested_ = false;
+    QString runningStatus_; // the status line while an operation runs, else empty
     friend class OperationScope;
 };
 

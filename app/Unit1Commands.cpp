@@ -11,8 +11,8 @@
 #include "engine/Cipher.h"
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
-#include "platform/Application.h"
 #include "names/BackupName.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"
@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <memory>
 #include <optional>
@@ -88,6 +89,26 @@ QString CreateFailureText(const QString& path) {
                         .arg(backup.absoluteFilePath());
 }
 
+void ResetProgress(TVuvirOvuzM& window) {
+    window.ProgressBar1->setValue(0);
+    window.ProgressBar1->repaint();
+}
+
+// What a cancelled command takes back: the output file it created, and the earlier
+// output it moved to the backup name. Absolute paths, taken when the files were
+// made: a dialog or a drop during the operation moves the current directory.
+struct MovedOutput {
+    QString output; // empty until the output file was created
+    QString backup; // empty unless this run moved an earlier output
+
+    // True when the folder is as before the command (but for a deleted older backup).
+    bool Undo() const {
+        if (!output.isEmpty() && FileExists(output) && !DeleteFile(output))
+            return false;
+        return backup.isEmpty() || RenameFile(backup, output);
+    }
+};
+
 void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     if (const std::optional<QString> failed = FailedCheck(window)) {
         ShowErrorBox(*failed);
@@ -98,20 +119,26 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     const QString outputPath = window.LabeledEdit4->text();
     const bool encrypt = command == CipherCommand::Encrypt;
 
-    OperationScope running(window);
+    OperationScope running(window, encrypt ? QStringLiteral("正在加密……按 Esc 键取消")
+                                           : QStringLiteral("正在解密……按 Esc 键取消"));
     FileOutputSink output;
+    MovedOutput moved;
     try {
-        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}))
+        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}, &moved.backup))
             throw CommandError("the output file cannot be moved to its backup name");
         output.Create(outputPath);
+        moved.output = QFileInfo(outputPath).absoluteFilePath();
     } catch (...) {
+        running.Stopped();
         ShowFailure(command);
         return;
     }
 
     const std::int32_t startOffset = encrypt ? StartOffsetFor(StartNumberOf(window)) : 0;
 
-    WindowProgressSink progress(window.ProgressBar1, [&output] { output.Flush(); });
+    WindowProgressSink progress(
+        window.ProgressBar1, [&output] { output.Flush(); },
+        [&window] { return window.IsCancelRequested(); });
     try {
         if (encrypt)
             WriteCipherHeader(output, startOffset);
@@ -125,13 +152,26 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
             else
                 DecodeCipherText(*key, input.Bytes(), output, progress);
         }
+        // No report point follows: from here the new output is completed, however
+        // late an Esc comes.
         output.Close();
-        window.ProgressBar1->setValue(0);
-        window.ProgressBar1->repaint();
+        ResetProgress(window);
+    } catch (const OperationCancelled&) {
+        output.CloseQuietly();
+        ResetProgress(window);
+        if (moved.Undo()) {
+            running.EndWithStatus(encrypt ? QStringLiteral("已取消加密")
+                                          : QStringLiteral("已取消解密"));
+        } else {
+            // The folder could not be put back: that is a failure the user must see.
+            running.Stopped();
+            ShowFailure(command);
+        }
     } catch (...) {
         // The file keeps everything produced before the failure, and is closed before
         // the box, so the user may look at it meanwhile.
         output.CloseQuietly();
+        running.Stopped();
         ShowFailure(command);
     }
     SetCursor(&window, crDefault);
@@ -167,6 +207,21 @@ void TVuvirOvuzM::Button2Click(TObject*) {
 
 void TVuvirOvuzM::Button3Click(TObject*) {
     RunCipherCommand(*this, CipherCommand::Decrypt);
+}
+
+void TVuvirOvuzM::CancelOperations() {
+    if (IsOperationRunning())
+        cancelRequested_ = true;
+}
+
+void TVuvirOvuzM::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        IsOperationRunning()) {
+        CancelOperations();
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void TVuvirOvuzM::closeEvent(QCloseEvent* event) {

@@ -4,8 +4,9 @@
 
 #include <QProgressBar>
 
-WindowProgressSink::WindowProgressSink(QProgressBar* bar, std::function<void()> beforePump)
-    : bar_(bar), beforePump_(std::move(beforePump)) {}
+WindowProgressSink::WindowProgressSink(QProgressBar* bar, std::function<void()> beforePump,
+                                       std::function<bool()> cancelRequested)
+    : bar_(bar), beforePump_(std::move(beforePump)), cancelRequested_(std::move(cancelRequested)) {}
 
 void WindowProgressSink::ShowPercent(int percent) {
     // Compared with what the bar shows, not with what this sink last set: a command
@@ -17,12 +18,21 @@ void WindowProgressSink::ShowPercent(int percent) {
 }
 
 void WindowProgressSink::PumpEvents() {
-    if (Clock::now() < nextPump_)
-        return;
-    if (beforePump_)
-        beforePump_();
-    Application->ProcessMessages();
-    // Counted from the end of the pump: a long nested command is not followed by a
-    // second pump straight away.
-    nextPump_ = Clock::now() + PumpInterval;
+    if (Clock::now() >= nextPump_) {
+        if (beforePump_)
+            beforePump_();
+        Application->ProcessMessages();
+        if (const auto& hook = PumpHook())
+            hook();
+        // Counted from the end of the pump: a long nested command is not followed by
+        // a second pump straight away.
+        nextPump_ = Clock::now() + PumpInterval;
+    }
+    if (cancelRequested_ && cancelRequested_())
+        throw OperationCancelled();
+}
+
+std::function<void()>& WindowProgressSink::PumpHook() {
+    static std::function<void()> hook;
+    return hook;
 }

@@ -1,8 +1,12 @@
 #include "platform/Controls.h"
 
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QUrl>
 
 // --- hints -------------------------------------------------------------------
 
@@ -91,7 +95,65 @@ TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel(new T
     EditLabel->installEventFilter(this);
     connect(EditLabel, &TLabel::DblClick, this, &TLabeledEdit::DblClick);
     connect(EditLabel, &QObject::destroyed, this, [this] { EditLabel = nullptr; });
+    // A line edit takes dropped text by default; these take files only, when asked.
+    setAcceptDrops(false);
     PlaceLabel();
+}
+
+void TLabeledEdit::SetFileDropFilter(FileDropFilter filter) {
+    fileDropFilter_ = std::move(filter);
+    setAcceptDrops(bool(fileDropFilter_));
+    if (EditLabel)
+        EditLabel->setAcceptDrops(bool(fileDropFilter_));
+}
+
+QString TLabeledEdit::DroppedFile(const QMimeData* data) const {
+    if (!fileDropFilter_ || !data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    const QString path = QFileInfo(urls.first().toLocalFile()).absoluteFilePath();
+    return fileDropFilter_(path) ? path : QString();
+}
+
+bool TLabeledEdit::HandleDrag(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedFile(drag->mimeData()).isEmpty())
+            drag->ignore();
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = DroppedFile(drop->mimeData());
+        if (path.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        emit FileDropped(path);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TLabeledEdit::dragEnterEvent(QDragEnterEvent* event) {
+    HandleDrag(event);
+}
+
+void TLabeledEdit::dragMoveEvent(QDragMoveEvent* event) {
+    HandleDrag(event);
+}
+
+void TLabeledEdit::dropEvent(QDropEvent* event) {
+    HandleDrag(event);
 }
 
 TLabeledEdit::~TLabeledEdit() {
@@ -158,6 +220,9 @@ bool TLabeledEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EditLabel &&
         (event->type() == QEvent::Show || event->type() == QEvent::FontChange))
         PlaceLabel();
+    // A file dropped onto the label counts as dropped onto the edit.
+    if (watched == EditLabel && HandleDrag(event))
+        return true;
     return QLineEdit::eventFilter(watched, event);
 }
 

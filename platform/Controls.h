@@ -4,6 +4,9 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QWidget>
+#include <functional>
+
+class QMimeData;
 
 // --- hints: every control keeps one; the status line shows its long part -------
 void SetHint(QWidget* control, const QString& hint);
@@ -35,9 +38,17 @@ protected:
 
 // An edit with its own label 3 pixels above it, left-aligned with it. A
 // double-click on the edit or on the label raises DblClick.
+//
+// Drops: by default neither the edit nor its label takes any (not even text). Once
+// a file drop filter is set, both take a drop of exactly one local file whose
+// absolute path the filter accepts, and raise FileDropped with that path; several
+// files, a non-local URL or a path the filter refuses are refused at the entry.
 class TLabeledEdit : public QLineEdit {
     Q_OBJECT
 public:
+    using FileDropFilter = std::function<bool(const QString& path)>;
+    void SetFileDropFilter(FileDropFilter filter);
+
     explicit TLabeledEdit(QWidget* parent);
     ~TLabeledEdit() override; // the label goes with the edit
     TLabel* EditLabel;        // a sibling of the edit, in the same parent; null once destroyed
@@ -51,13 +62,25 @@ public:
 
 signals:
     void DblClick();
+    void FileDropped(const QString& path);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override; // the label follows parent, visibility, enabled state
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The one file a drag carries that the filter takes, or an empty text.
+    QString DroppedFile(const QMimeData* data) const;
+    // Handles a drag or drop event for the edit or its label. True when handled.
+    bool HandleDrag(QEvent* event);
+
+    FileDropFilter fileDropFilter_;
 };
 
 // A panel with outer and inner bevels, a border width and an aligned caption,

@@ -47,6 +47,7 @@ private slots:
             QStringList nestedBoxes;
             bool disabledAfterNested = false;
             QByteArray nestedKeyStart;
+            bool dropped = false;
         } seen;
         QTimer::singleShot(0, &*window, [&] {
             seen.probed = true;
@@ -68,6 +69,9 @@ private slots:
             seen.nestedKeyStart = ReadBytes(workspace.Path("new.key")).left(4);
             seen.disabledAfterNested =
                 !window->Button2->isEnabled() && !window->Button3->isEnabled();
+            // A new output dropped meanwhile is for the next command.
+            seen.dropped = window.DropUrls(window->LabeledEdit4,
+                                           {QUrl::fromLocalFile(workspace.Path("next.txt"))});
         });
         encrypt ? window.Encrypt() : window.Decrypt();
 
@@ -83,6 +87,9 @@ private slots:
         // The operation ran to its end undisturbed, and only then does the window close.
         QCOMPARE(boxes.Texts(), QStringList{"创建密匙文件失败！"});
         QVERIFY(ReadBytes(output) == (encrypt ? cipher : plain));
+        QVERIFY(seen.dropped);
+        QCOMPARE(window->LabeledEdit4->text(), workspace.Path("next.txt"));
+        QVERIFY(!QFile::exists(workspace.Path("next.txt")));
         QVERIFY(window->Button2->isEnabled() && window->Button3->isEnabled());
         QVERIFY(!window->IsOperationRunning());
         QCOMPARE(CursorOf(&*window), crDefault);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 // --- the main window -----------------------------------------------------------------
@@ -117,15 +118,33 @@ void WindowFixture::PressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers
 bool WindowFixture::DropUrls(QWidget* target, const QList<QUrl>& urls, QPoint at) {
     if (at == QPoint(-1, -1))
         at = target->rect().center();
+    // Delivered to the top-level window as the window system delivers a drag: Qt
+    // finds the widget under the point and walks out to the first that takes drops.
+    QWidget* top = target->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return false;
+    const QPoint point = target->mapTo(top, at);
     QMimeData data;
     data.setUrls(urls);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &enter);
+    if (!enter.isAccepted()) {
+        QDragLeaveEvent leave; // the drag moves on; the window forgets its target
+        QApplication::sendEvent(handle, &leave);
         return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    }
+    // As the platform's drag does: the move that follows carries the entry's answer.
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(enter.dropAction());
+    move.accept();
+    QApplication::sendEvent(handle, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(handle, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &drop);
     return drop.isAccepted();
 }

@@ -61,8 +61,10 @@ public:
 
     // A key press and release on `target`, as the keyboard delivers it.
     void PressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
-    // Drags `urls` over `target` and drops them at `at` (its centre by default).
-    // True when the target accepted the drop.
+    // Drags `urls` (text/uri-list) into the window over `target` and drops them at
+    // `at` (its centre by default), through Qt's own delivery: the drop goes to the
+    // widget there that takes drops, or to the first of its parents that does.
+    // True when that widget accepted the drop.
     bool DropUrls(QWidget* target, const QList<QUrl>& urls, QPoint at = {-1, -1});
 
 private:

@@ -18,6 +18,7 @@ public:
     explicit DropTarget(QWidget* parent) : QWidget(parent) {
         setAcceptDrops(true);
         setGeometry(0, 0, 100, 40);
+        show(); // made after the window was shown: only a visible widget is under the pointer
     }
     QList<QUrl> dropped;
     QList<int> keys;
