@@ -1,4 +1,5 @@
 #include "system/File.h"
+#include "system/UsablePath.h"
 #include "system/win32/Handles.h"
 #include "system/win32/PrivateAccess.h"
 #include "system/win32/Text.h"
@@ -28,11 +29,6 @@ HANDLE StandardHandle(DWORD which) {
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
-void RequireUsable(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos)
-        throw SystemError(ErrorKind::NotFound, path, "is no usable file name");
-}
-
 void RefuseDirectory(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(win32::Widen(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -41,7 +37,7 @@ void RefuseDirectory(const std::string& path) {
 
 HANDLE OpenChecked(const std::string& path, DWORD access, DWORD disposition, Lock lock,
                    SECURITY_ATTRIBUTES* security) {
-    RequireUsable(path);
+    RequireUsablePath(path);
     RefuseDirectory(path);
     HANDLE handle =
         ::CreateFileW(win32::Widen(path).c_str(), access, win32::ShareModeFor(lock), security,
@@ -213,18 +209,6 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
         return 0;
     win32::Raise(error, name_);
-}
-
-std::size_t File::Read(void* buffer, std::size_t count) {
-    auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t got = ReadSome(bytes + done, count - done);
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
 }
 
 std::optional<std::size_t> File::ReadNow(void* buffer, std::size_t count) {

@@ -1,4 +1,5 @@
 #include "system/Paths.h"
+#include "system/UsablePath.h"
 #include "system/win32/Handles.h"
 #include "system/win32/Text.h"
 #include "system/win32/Win32Error.h"
@@ -7,15 +8,6 @@
 namespace zsys {
 
 namespace {
-
-bool Usable(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos;
-}
-
-void RequireUsable(const std::string& path) {
-    if (!Usable(path))
-        throw SystemError(ErrorKind::NotFound, path, "is no usable file name");
-}
 
 // NUL, CON, COM1, "nul.txt" and their kin name devices in every folder: the full
 // path of such a name is the device's own, \\.\NUL.
@@ -32,7 +24,7 @@ bool NamesADevice(const std::wstring& path) {
 } // namespace
 
 std::optional<EntryStatus> StatusOf(const std::string& path, Links links) {
-    if (!Usable(path))
+    if (!IsUsablePath(path))
         return std::nullopt;
     const std::wstring wide = win32::Widen(path);
     if (NamesADevice(wide))
@@ -60,7 +52,7 @@ std::optional<EntryStatus> StatusOf(const std::string& path, Links links) {
 // Someone holds the file when even reading it without sharing is refused for a
 // sharing violation: any opener that reads or writes it conflicts with that.
 bool HeldByAnOperation(const std::string& path) {
-    if (!Usable(path))
+    if (!IsUsablePath(path))
         return false;
     HANDLE handle = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -72,15 +64,15 @@ bool HeldByAnOperation(const std::string& path) {
 }
 
 void RenameNoReplace(const std::string& from, const std::string& to) {
-    RequireUsable(from);
-    RequireUsable(to);
+    RequireUsablePath(from);
+    RequireUsablePath(to);
     // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing `to` itself.
     if (!::MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(), 0))
         win32::RaiseLast(from);
 }
 
 void RemoveEntry(const std::string& path) {
-    RequireUsable(path);
+    RequireUsablePath(path);
     if (!::DeleteFileW(win32::Widen(path).c_str()))
         win32::RaiseLast(path);
 }
