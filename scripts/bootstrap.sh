@@ -18,8 +18,9 @@ declare -A sets=(
     [sanitize]="@test"
     [bench]="@run @gtest xxd time"
     [fuzz]="@build clang-14 libclang-rt-14-dev"
-    # Cross-building zandrel-cli.exe; GoogleTest's sources are built with it.
-    [windows]="@build g++-mingw-w64-x86-64-posix wine wine64 googletest"
+    # Cross-building zandrel-cli.exe; GoogleTest's sources are built with it, and
+    # the interrupt test finds the tool's process with pgrep.
+    [windows]="@build g++-mingw-w64-x86-64-posix wine wine64 googletest procps"
     [package]="@run @xvfb dpkg-dev file lintian desktop-file-utils appstream
                man-db groff-base bash-completion"
 )

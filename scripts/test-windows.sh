@@ -8,6 +8,9 @@ build=$(cd "$1" && pwd)
 jobs=${2:-2}
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
+# A server left by an interrupted run in this prefix would refuse a second one.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # A new prefix is set up by its first program; its complaints (syswow64, rundll32)

@@ -7,9 +7,10 @@
 // Windows has no signals to catch. What stands for an interrupt or a termination
 // request is a console control event (Ctrl-C, Ctrl-Break, the console closing, the
 // user logging off), delivered on a thread of its own; its handler removes the
-// watched file and lets the default handling end the process. Nothing runs when a
-// process is ended by TerminateProcess (taskkill /f): the staged output guards
-// against that itself (see StagedOutput). There is no file-size limit signal.
+// watched file and ends the process with the status a console gives an interrupted
+// program (STATUS_CONTROL_C_EXIT), never one that could pass for success. Nothing
+// runs when a process is ended by TerminateProcess (taskkill /f): the staged output
+// guards against that itself (see StagedOutput). There is no file-size limit signal.
 
 namespace zsys {
 
@@ -21,7 +22,11 @@ std::atomic<bool> watching{false};
 BOOL WINAPI RemoveWatchedFile(DWORD) {
     if (watching.exchange(false))
         ::DeleteFileW(watchedPath);
-    return FALSE; // on to the default handler, which ends the process
+    // At once, from this thread: the main thread may be in the middle of a write,
+    // and the default handler's exit status is not the same on every system (wine
+    // ends with 0).
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    return TRUE;
 }
 
 } // namespace

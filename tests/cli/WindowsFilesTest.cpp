@@ -2,10 +2,9 @@
 // advisory locks, devices by their reserved names, a DACL instead of mode 0600, and
 // a staged output that the system removes however the process ends.
 //
-// Not shown here, because wine cannot: a console control event (Ctrl-C) sent to the
-// tool needs a console that the test and the tool share, and wine gives processes
-// started without a terminal none; the kill below covers the harder case. Wine does
-// not enforce ACLs either (see AKeyWeMayNotReadIsRefused).
+// Ctrl-C needs a console, which wine makes only of a terminal: that case is
+// interrupt-removes-staged-output.sh. Wine neither enforces ACLs nor keeps the DACL
+// it is given, so the two ACL cases are skipped under it.
 #include "CliHarness.h"
 #include <aclapi.h>
 #include <filesystem>
