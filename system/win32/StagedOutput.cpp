@@ -76,7 +76,9 @@ void StagedOutput::CreateNamed() {
         break;
     }
     WatchTemporaryFile(temporaryPath_);
-    MarkForDeletion(win32::ToHandle(file_.Handle()), true);
+    // Marked, the file is as good as unnamed: nothing of it can outlive the process.
+    // Where the file system refuses, the destructor and the control handler remove it.
+    unnamed_ = MarkForDeletion(win32::ToHandle(file_.Handle()), true);
 }
 
 StagedOutput::~StagedOutput() {
@@ -88,10 +90,9 @@ StagedOutput::~StagedOutput() {
 }
 
 void StagedOutput::Commit(bool sync) {
-    HANDLE handle = win32::ToHandle(file_.Handle());
     if (sync)
         file_.Sync();
-    if (!MarkForDeletion(handle, false) && ::GetLastError() != ERROR_INVALID_PARAMETER)
+    if (unnamed_ && !MarkForDeletion(win32::ToHandle(file_.Handle()), false))
         win32::RaiseLast(displayName_);
     file_.Close();
     MoveIntoPlace();
