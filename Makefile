@@ -2,6 +2,7 @@
 # (scripts/bootstrap.sh TARGET), then configures quietly and builds what it uses.
 BUILD_DIR ?= build
 PACKAGE_BUILD_DIR ?= build-package
+WINDOWS_BUILD_DIR ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
@@ -14,7 +15,7 @@ MAKEFLAGS += --no-print-directory
 PROGRAMS = zandrel zandrel-cli
 
 .PHONY: all bootstrap configure build programs test run install package test-package \
-        bench test-sanitize fuzz clean
+        bench test-sanitize fuzz windows test-windows clean
 
 all: build
 
@@ -92,5 +93,23 @@ fuzz:
 	@bash scripts/bootstrap.sh fuzz
 	@bash tests/fuzz/run.sh $(FUZZ_SECONDS)
 
+# zandrel-cli.exe for 64-bit Windows, cross-built with mingw-w64 (no window: there
+# is no Qt for it). Its tests run under wine; zandrel_cli_matches_host compares its
+# cipher text with that of a zandrel-cli built for this machine beside it.
+WINDOWS_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZANDREL_GUI=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_HOST_CLI=$(CURDIR)/$(WINDOWS_BUILD_DIR)/host/bin/zandrel-cli
+
+windows:
+	@bash scripts/bootstrap.sh windows
+	$(call configure_in,$(WINDOWS_BUILD_DIR),$(WINDOWS_CMAKE_FLAGS))
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target zandrel-cli
+	@ls $(WINDOWS_BUILD_DIR)/bin/zandrel-cli.exe
+
+test-windows: windows
+	$(call configure_in,$(WINDOWS_BUILD_DIR)/host,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_GUI=OFF -DZANDREL_TESTS=OFF)
+	@cmake --build $(WINDOWS_BUILD_DIR)/host -j $(JOBS) --target zandrel-cli
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	@bash scripts/test-windows.sh $(WINDOWS_BUILD_DIR) $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(PACKAGE_BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(PACKAGE_BUILD_DIR) $(WINDOWS_BUILD_DIR)

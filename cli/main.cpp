@@ -2,6 +2,7 @@
 #include "cli/CliError.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "system/Arguments.h"
 #include "system/File.h"
 #include "system/Signals.h"
 #include <cstdio>
@@ -47,10 +48,11 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     // First of all: a closed standard stream must not lend its number to a file.
     zsys::ReserveStandardStreams();
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = zsys::ProgramArguments(argc, argv);
     auto parsed = ParseCommandLine(args);
     if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
-        std::fprintf(stderr, "zandrel-cli: %s\n", usage->message.c_str());
+        // Through the layer: the message may quote an argument in any script.
+        zsys::WriteToStandardError("zandrel-cli: " + usage->message + "\n");
         Print(stderr, UsageText());
         return UsageFailed;
     }

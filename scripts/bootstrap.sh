@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that one front-door target needs, and says
 # which. Quiet and quick when everything is already there.
-#   bash scripts/bootstrap.sh [run|test|package|bench|fuzz|sanitize]   (default: test)
+#   bash scripts/bootstrap.sh [run|test|package|bench|fuzz|sanitize|windows]   (default: test)
 # A new target is one more line in the table below; a set may name other sets.
 set -euo pipefail
 
@@ -18,13 +18,16 @@ declare -A sets=(
     [sanitize]="@test"
     [bench]="@run @gtest xxd time"
     [fuzz]="@build clang-14 libclang-rt-14-dev"
+    # Cross-building zandrel-cli.exe; GoogleTest's sources are built with it, and
+    # the interrupt test finds the tool's process with pgrep.
+    [windows]="@build g++-mingw-w64-x86-64-posix wine wine64 googletest procps"
     [package]="@run @xvfb dpkg-dev file lintian desktop-file-utils appstream
                man-db groff-base bash-completion"
 )
 
 target=${1:-test}
 if [[ -z ${sets[$target]+set} || $target == @* ]]; then
-    echo "bootstrap: unknown target '$target' (one of: run test package bench fuzz sanitize)" >&2
+    echo "bootstrap: unknown target '$target' (one of: run test package bench fuzz sanitize windows)" >&2
     exit 2
 fi
 

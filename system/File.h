@@ -21,7 +21,8 @@ enum class Access { Read, Write, ReadWrite };
 
 // Advisory locks between cooperating openers, in this process or another. Readers
 // share; a writer holds the file alone. A lock is never waited for: a file locked
-// against us is refused with ErrorKind::InUse.
+// against us is refused with ErrorKind::InUse. On Windows they are share modes, which
+// bind every opener, not only cooperating ones.
 enum class Lock { None, Shared, Exclusive };
 
 enum class SeekFrom { Begin, Current, End };
@@ -83,6 +84,9 @@ public:
     void Write(const void* buffer, std::size_t count);
 
     void Truncate(std::uint64_t size);
+    // On Windows a mode without group or other bits (0600, 0400) becomes a DACL for
+    // the current user alone; any other mode keeps the ACL the folder passes on, since
+    // Windows has no group and other classes.
     void SetPermissions(unsigned permissions);
     void Sync();
     // The close that counts: its error can be the first sign of a lost write.

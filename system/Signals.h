@@ -7,7 +7,9 @@ namespace zsys {
 // the named temporary file being watched, then end the program the way the signal
 // would have. A signal that was ignored at start (nohup) stays ignored. The
 // file-size limit's signal is ignored, so that a write past it fails with
-// FileTooLarge like any other failed write.
+// FileTooLarge like any other failed write. On Windows, console control events
+// (Ctrl-C, Ctrl-Break, closing the console) stand for the signals, and there is no
+// file-size limit to ignore.
 void InstallCleanupSignals();
 // From now on a write past the file-size limit fails with FileTooLarge like any
 // other failed write instead of ending the program. Creating a file for writing

@@ -1,5 +1,6 @@
 #include "system/File.h"
 #include "system/Signals.h"
+#include "system/UsablePath.h"
 #include "system/posix/Errno.h"
 #include <cerrno>
 #include <fcntl.h>
@@ -51,8 +52,7 @@ struct stat StatusOfOpen(int fd, const std::string& name) {
 // open; a file that is no pipe blocks as usual afterwards. A writer waits for a pipe's
 // reader as any writer would.
 File::Native OpenChecked(const std::string& path, int flags, unsigned mode, Lock lock) {
-    if (path.empty() || path.find('\0') != std::string::npos)
-        throw SystemError(ErrorKind::NotFound, path, "is no usable file name");
+    RequireUsablePath(path);
     int fd;
     do {
         const int wait = (flags & O_ACCMODE) == O_WRONLY ? 0 : O_NONBLOCK;
@@ -177,19 +177,6 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
         if (errno != EINTR)
             Raise(errno, name_);
     }
-}
-
-std::size_t File::Read(void* buffer, std::size_t count) {
-    // One read returns at most about 2 GiB on Linux, and a pipe less.
-    auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t got = ReadSome(bytes + done, count - done);
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
 }
 
 std::optional<std::size_t> File::ReadNow(void* buffer, std::size_t count) {

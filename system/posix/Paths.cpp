@@ -1,4 +1,5 @@
 #include "system/Paths.h"
+#include "system/UsablePath.h"
 #include "system/posix/Errno.h"
 #include <cerrno>
 #include <fcntl.h>
@@ -8,23 +9,9 @@
 
 namespace zsys {
 
-namespace {
-
-// A path with a NUL in it would silently name a shorter path in every system call.
-bool Usable(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos;
-}
-
-void RequireUsable(const std::string& path) {
-    if (!Usable(path))
-        throw SystemError(ErrorKind::NotFound, path, "is no usable file name");
-}
-
-} // namespace
-
 std::optional<EntryStatus> StatusOf(const std::string& path, Links links) {
     struct stat status {};
-    if (!Usable(path))
+    if (!IsUsablePath(path))
         return std::nullopt;
     const int result =
         links == Links::Follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
@@ -40,7 +27,7 @@ std::optional<EntryStatus> StatusOf(const std::string& path, Links links) {
 }
 
 bool HeldByAnOperation(const std::string& path) {
-    if (!Usable(path))
+    if (!IsUsablePath(path))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -55,8 +42,8 @@ bool HeldByAnOperation(const std::string& path) {
 }
 
 void RenameNoReplace(const std::string& from, const std::string& to) {
-    RequireUsable(from);
-    RequireUsable(to);
+    RequireUsablePath(from);
+    RequireUsablePath(to);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -73,7 +60,7 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 void RemoveEntry(const std::string& path) {
-    RequireUsable(path);
+    RequireUsablePath(path);
     if (::unlink(path.c_str()) != 0)
         posix::Raise(errno, path);
 }

@@ -1,7 +1,7 @@
 #include "system/StagedOutput.h"
 #include "system/Paths.h"
-#include "system/SecureRandom.h"
 #include "system/Signals.h"
+#include "system/TemporaryName.h"
 #include "system/posix/Errno.h"
 #include <cerrno>
 #include <climits>
@@ -14,11 +14,6 @@
 namespace zsys {
 
 namespace {
-
-// Room for the dot and the marked suffix within a file name's 255 bytes.
-constexpr std::size_t LongestNameInTemporaryName = 200;
-// Marks our temporary files, so that one a kill left behind can be recognised.
-constexpr const char* TemporaryMark = "zandrel-tmp.";
 
 std::string ResolveLink(const std::string& path) {
     struct stat status {};
@@ -42,18 +37,6 @@ void SyncFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-// Six letters and digits, as mkstemp would choose them.
-std::string RandomSuffix() {
-    static constexpr char Letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint8_t random[6];
-    FillSecureRandom(random, sizeof random);
-    std::string suffix;
-    for (const std::uint8_t byte : random)
-        suffix += Letters[byte % (sizeof Letters - 1)];
-    return suffix;
 }
 
 } // namespace
@@ -174,7 +157,7 @@ void StagedOutput::LinkIntoPlace() {
     // Replacing a file: a temporary name first, then one rename over the old file,
     // so that the target's name never goes missing.
     for (int attempt = 0;; ++attempt) {
-        const std::string name = base_ + TemporaryMark + RandomSuffix();
+        const std::string name = base_ + TemporaryMark + RandomNameSuffix();
         if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporaryPath_ = name;
             WatchTemporaryFile(temporaryPath_);

@@ -1,59 +1,57 @@
 #include "CliHarness.h"
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-std::string MakeFolder(const char* pattern) {
-    std::string path = (std::filesystem::temp_directory_path() / pattern).string();
-    if (::mkdtemp(path.data()) == nullptr)
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return path;
+// A new, empty folder under the system's temporary folder.
+std::string MakeFolder(const std::string& prefix) {
+    std::random_device seed;
+    std::mt19937_64 generator(seed());
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    for (;;) {
+        const std::filesystem::path path =
+            temporary / (prefix + std::to_string(generator() % 1000000000));
+        std::error_code error;
+        if (std::filesystem::create_directory(path, error))
+            return path.string();
+        if (error) {
+            ADD_FAILURE() << "cannot create " << path << ": " << error.message();
+            return path.string();
+        }
+    }
 }
 
-std::string Slurp(const std::string& path) {
+std::string Slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void WriteAllTo(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // the tool stopped reading; its exit status tells the rest
-        done += static_cast<std::size_t>(n);
-    }
+// Names inside the tests are UTF-8, whatever the system's own encoding of paths.
+std::filesystem::path Native(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 } // namespace
 
 void CliTest::SetUp() {
-    std::signal(SIGPIPE, SIG_IGN);
-    work_ = MakeFolder("zandrel-cli-work.XXXXXX");
-    captures_ = MakeFolder("zandrel-cli-io.XXXXXX");
+    work_ = MakeFolder("zandrel-cli-work.");
+    captures_ = MakeFolder("zandrel-cli-io.");
 }
 
 void CliTest::TearDown() {
-    std::filesystem::remove_all(work_);
-    std::filesystem::remove_all(captures_);
+    std::error_code ignored;
+    std::filesystem::remove_all(work_, ignored);
+    std::filesystem::remove_all(captures_, ignored);
+}
+
+std::string CliTest::PathOf(const std::string& name) const {
+    return work_ + "/" + name;
 }
 
 CliResult CliTest::Run(std::vector<std::string> args) {
@@ -61,128 +59,44 @@ CliResult CliTest::Run(std::vector<std::string> args) {
 }
 
 CliResult CliTest::Run(const CliRun& run) {
-    std::vector<std::string> argv_strings{ZANDREL_CLI_PATH};
-    argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_strings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    std::string outPath =
+    const std::string outPath =
         run.standardOutputFile.empty() ? captures_ + "/out" : PathOf(run.standardOutputFile);
-    std::string errPath = captures_ + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-
-    int inPipe[2] = {-1, -1};
-    if (run.standardInput) {
-        EXPECT_EQ(::pipe2(inPipe, O_CLOEXEC), 0);
-        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    int outFlags =
-        run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND;
-    if (run.standardOutputClosed)
-        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
-
-    int master = -1;
-    if (run.standardErrorOnTerminal) {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(master, 0);
-        EXPECT_EQ(::grantpt(master), 0);
-        EXPECT_EQ(::unlockpt(master), 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ::ptsname(master),
-                                         O_RDWR | O_NOCTTY, 0);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-
-    pid_t pid = -1;
-    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-    if (run.standardInput) {
-        ::close(inPipe[0]);
-        WriteAllTo(inPipe[1], *run.standardInput);
-    }
-    if (run.whileRunning)
-        run.whileRunning(pid);
-    if (run.standardInput)
-        ::close(inPipe[1]);
-
-    CliResult result;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.signal = WTERMSIG(status);
+    const std::string errPath = captures_ + "/err";
+    CliResult result = Launch(run, outPath, errPath);
     if (run.standardOutputFile.empty() && !run.standardOutputClosed)
         result.out = Slurp(outPath);
-    if (master >= 0) {
-        // The tool has exited and closed the terminal; what it wrote is still
-        // waiting on the master side, and reading past it reports EIO.
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-            result.err.append(buffer, static_cast<std::size_t>(n));
-        ::close(master);
-    } else {
+    if (!run.standardErrorOnTerminal)
         result.err = Slurp(errPath);
-    }
     return result;
 }
 
 void CliTest::Write(const std::string& name, const std::string& bytes) {
-    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+    std::ofstream out(Native(PathOf(name)), std::ios::binary | std::ios::trunc);
     out << bytes;
     ASSERT_TRUE(out.good());
 }
 
 std::string CliTest::Read(const std::string& name) const {
-    return Slurp(PathOf(name));
+    return Slurp(Native(PathOf(name)));
 }
 
 bool CliTest::Exists(const std::string& name) const {
-    struct stat status;
-    return ::lstat(PathOf(name).c_str(), &status) == 0;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(Native(PathOf(name)), error));
 }
 
-bool CliTest::IsWritingIntoFolder(pid_t pid) const {
-    const std::string process = "/proc/" + std::to_string(pid);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
-        std::error_code linkError;
-        const std::string target = std::filesystem::read_symlink(entry.path(), linkError);
-        if (linkError || !target.starts_with(work_ + "/"))
-            continue;
-        // The descriptor's open flags, in octal; the input is open for reading only.
-        const std::string info = Slurp(process + "/fdinfo/" + entry.path().filename().string());
-        const std::size_t at = info.find("flags:");
-        if (at != std::string::npos &&
-            (std::strtoul(info.c_str() + at + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY)
-            return true;
-    }
-    return false;
+void CliTest::CreateFolder(const std::string& name) {
+    ASSERT_TRUE(std::filesystem::create_directory(Native(PathOf(name))));
 }
 
 std::vector<std::string> CliTest::Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(work_))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(work_)) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-unsigned CliTest::ModeOf(const std::string& name) const {
-    struct stat status {};
-    ::stat(PathOf(name).c_str(), &status);
-    return status.st_mode & 07777;
 }
 
 void CliTest::WriteKeyFile(const std::string& name, std::int32_t length,

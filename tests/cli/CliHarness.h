@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+// The tool's process, as the system numbers it.
+using ProcessId = std::int64_t;
 
 struct CliResult {
     int exitCode = -1; // -1 when the tool did not exit normally
-    int signal = 0;    // the signal that ended it, if one did
+    int signal = 0;    // the signal that ended it, if one did (POSIX only)
     std::string out;
     std::string err;
 };
@@ -19,13 +21,13 @@ struct CliRun {
         : args(std::move(arguments)), standardInput(std::move(input)) {}
 
     std::vector<std::string> args;
-    std::optional<std::string> standardInput; // through a pipe; /dev/null when unset
+    std::optional<std::string> standardInput; // through a pipe; the null device when unset
     std::string standardOutputFile;           // appended to instead of captured, when set
     bool standardOutputClosed = false;        // started with no standard output at all
-    bool standardErrorOnTerminal = false;     // a pseudo-terminal, captured into err
+    bool standardErrorOnTerminal = false;     // a pseudo-terminal, captured into err (POSIX)
     // Called with the tool's process id while its standard input (a pipe, given
     // standardInput) is still open, so that it is still waiting for more.
-    std::function<void(pid_t)> whileRunning;
+    std::function<void(ProcessId)> whileRunning;
 };
 
 // Each test gets an empty working folder in which the tool runs; its files are
@@ -39,16 +41,19 @@ public:
     CliResult Run(std::vector<std::string> args);
     CliResult Run(const CliRun& run);
 
-    std::string PathOf(const std::string& name) const { return work_ + "/" + name; }
+    std::string PathOf(const std::string& name) const;
     void Write(const std::string& name, const std::string& bytes);
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
+    void CreateFolder(const std::string& name);
     // The folder's entries, sorted: a leftover temporary file shows up here.
     std::vector<std::string> Entries() const;
     // Whether the process `pid` holds a file in the folder open for writing: its
     // staged output, whether that has a name yet or not.
-    bool IsWritingIntoFolder(pid_t pid) const;
-    unsigned ModeOf(const std::string& name) const;
+    bool IsWritingIntoFolder(ProcessId pid) const; // POSIX only
+    unsigned ModeOf(const std::string& name) const; // POSIX only
+    // Ends the tool's process at once, without letting it clean up.
+    static void Kill(ProcessId pid);
 
     // A key file written by hand: the length field, then exactly these bytes.
     void WriteKey(const std::string& name, const std::string& keyBytes);
@@ -56,6 +61,9 @@ public:
     void WriteKeyFile(const std::string& name, std::int32_t length, const std::string& keyBytes);
 
 private:
+    // The process side, one implementation for each system.
+    CliResult Launch(const CliRun& run, const std::string& outPath, const std::string& errPath);
+
     std::string work_;
     std::string captures_;
 };

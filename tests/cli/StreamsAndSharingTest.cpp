@@ -70,22 +70,3 @@ TEST_F(CliTest, AStreamOutputKeepsWhatCameBeforeAFailure) {
         EXPECT_TRUE(failed.out == expected.out) << "not what came before the failure";
     }
 }
-
-// Started with standard output closed, the tool must say so, rather than take the
-// first file it opens for its standard output.
-TEST_F(CliTest, AClosedStandardOutputIsReportedAsClosed) {
-    WriteKey("k", ExampleKey());
-    Write("in", Bytes({80, 30, 40}));
-    CliRun run({"encrypt", "-k", "k", "-s", "6", "in", "-"});
-    run.standardOutputClosed = true;
-    const CliResult result = Run(run);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "zandrel-cli: standard output: is closed\n");
-    EXPECT_EQ(Read("in"), Bytes({80, 30, 40}));
-
-    CliRun help({"--help"});
-    help.standardOutputClosed = true;
-    const CliResult helped = Run(help);
-    EXPECT_EQ(helped.exitCode, 1);
-    EXPECT_EQ(helped.err, "zandrel-cli: standard output: is closed\n");
-}

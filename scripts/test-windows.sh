@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under wine, with one wineserver kept running for the
+# whole suite in a prefix of the build's own: each program then starts in tens of
+# milliseconds instead of seconds.
+#   bash scripts/test-windows.sh BUILD_DIR [JOBS]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+jobs=${2:-2}
+export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+# A server left by an interrupted run in this prefix would refuse a second one.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# A new prefix is set up by its first program; its complaints (syswow64, rundll32)
+# are harmless and kept out of the output, like the services it leaves running.
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+cd "$build" && ctest --output-on-failure -j "$jobs"
