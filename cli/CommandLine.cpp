@@ -10,7 +10,8 @@ constexpr std::string_view UsageSynopsis =
     "  zandrel-cli keygen [--force] KEYFILE\n"
     "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--threads N] [--force] [--quiet]\n"
     "                      INPUT OUTPUT\n"
-    "  zandrel-cli decrypt -k|--key KEYFILE [--threads N] [--force] [--quiet] INPUT OUTPUT\n"
+    "  zandrel-cli decrypt -k|--key KEYFILE [--threads N] [--force] [--quiet]\n"
+    "                      INPUT OUTPUT\n"
     "  zandrel-cli --help | --version\n";
 
 constexpr std::string_view HelpDetails =
@@ -27,8 +28,8 @@ constexpr std::string_view HelpDetails =
     "  -k, --key KEYFILE  the key file to encrypt or decrypt with\n"
     "  -s, --start N      start number, up to 231001 (decimal with an optional sign,\n"
     "                     or hexadecimal after $, x or 0x); drawn at random when left out\n"
-    "      --threads N    work on N threads, 1 to 1024 (1 works on this thread alone);\n"
-    "                     as many as the machine has cores when left out\n"
+    "      --threads N    threads to work on, 1 to 1024, where 1 does all the work on\n"
+    "                     one thread; as many as the machine has cores when left out\n"
     "      --force        replace an existing KEYFILE or OUTPUT\n"
     "      --quiet        show no progress on a terminal\n"
     "  -h, --help         show this help\n"

@@ -7,7 +7,8 @@ constexpr const char* Synopsis =
     "  zandrel-cli keygen [--force] KEYFILE\n"
     "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--threads N] [--force] [--quiet]\n"
     "                      INPUT OUTPUT\n"
-    "  zandrel-cli decrypt -k|--key KEYFILE [--threads N] [--force] [--quiet] INPUT OUTPUT\n"
+    "  zandrel-cli decrypt -k|--key KEYFILE [--threads N] [--force] [--quiet]\n"
+    "                      INPUT OUTPUT\n"
     "  zandrel-cli --help | --version\n";
 
 struct UsageCase {
