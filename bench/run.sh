@@ -169,7 +169,7 @@ cipher_bytes=$(stat -c %s cipher.txt)
 rm -f data.b64 back.bin window-cipher.txt window-back.bin crafted.txt
 load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 
-# The targets: tighter on machines of eight cores or more.
+# The speed targets: tighter on machines of eight cores or more.
 if ((cores >= 8)); then
     encrypt_target=1.2 decrypt_target=0.5
 else
