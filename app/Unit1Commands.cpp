@@ -5,10 +5,10 @@
 #include "CommandError.h"
 #include "FileOutputSink.h"
 #include "OperationScope.h"
-#include "WholeFile.h"
 #include "WindowProgressSink.h"
 
 #include "engine/Cipher.h"
+#include "engine/CipherStream.h"
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
 #include "names/BackupName.h"
@@ -16,6 +16,7 @@
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"
+#include "streams/FileInputSource.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -146,11 +147,11 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         auto key = std::make_unique<KeyBuffer>();
         LoadKeyFile(FileSystemPath(keyPath).toStdString(), *key);
         {
-            const WholeFile input = WholeFile::Read(inputPath);
+            RegularFileInput input(FileSystemPath(inputPath).toStdString());
             if (encrypt)
-                EncodeBytes(*key, input.Bytes(), startOffset, output, progress);
+                EncodeStream(*key, input.Source(), input.Size(), startOffset, output, progress);
             else
-                DecodeCipherText(*key, input.Bytes(), output, progress);
+                DecodeStream(*key, input.Source(), input.Size(), output, progress);
         }
         // No report point follows: from here the new output is completed, however
         // late an Esc comes.

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Times zandrel-cli on 64 MiB of random bytes with a full random key, beside the
-# standard tools that do a similar job on the same data, and prints a Markdown
-# table. Usage: bash bench/run.sh BUILD_DIR
+# Times zandrel-cli and the window on INPUT_MIB (512 by default) MiB of random
+# bytes with a full random key, beside base64 and base64 -d on the same data, and
+# with a crafted key on which the key-position lookup does the most work, and
+# prints a Markdown table. Usage: bash bench/run.sh BUILD_DIR
 #
-# Each compared command runs REPEATS times, in turns with the others, and its best
-# time counts; the context rows (base64, od) run once. Peak memory is the largest
-# resident set that /usr/bin/time saw. The run fails when a round trip does not
-# give the input back or when zandrel-cli needs more than its input plus 32 MiB;
-# a missed speed target is shown in the table but does not fail the run, since
-# timings vary with the machine.
+# Every command runs REPEATS times, in turns with the others, and its best time
+# counts. Peak memory is the largest resident set that /usr/bin/time saw. The run
+# fails when a round trip does not give the input back or when a program needs
+# more memory than it may (zandrel-cli 128 MiB, the window 192 MiB); a missed
+# speed target is shown in the table but does not fail the run, since timings vary
+# with the machine.
+# The command functions are called through in_turn, which shellcheck cannot follow.
+# shellcheck disable=SC2317
 set -euo pipefail
 
 build=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
 cli=$build/bin/zandrel-cli
 window=$build/bin/zandrel-bench-window
 repeats=${REPEATS:-5}
-input_mib=64
+input_mib=${INPUT_MIB:-512}
+cores=$(nproc)
+cli_limit_kib=$((128 << 10))
+window_limit_kib=$((192 << 10))
 
-for tool in "$cli" /usr/bin/time xxd base64 od cmp; do
+for tool in "$cli" /usr/bin/time base64 cmp tr; do
     if ! command -v "$tool" >/dev/null; then
         echo "bench: $tool is missing (build first, or run scripts/bootstrap.sh)" >&2
         exit 1
@@ -34,8 +40,24 @@ fi
 rm -rf "$work"' EXIT
 cd "$work" # the window keeps backups in the current folder
 
+load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 head -c $((input_mib << 20)) /dev/urandom >data.bin
 "$cli" keygen bench.key
+
+# The crafted key: full length, with the byte value 255 only at its last position,
+# so that every 255 of the input is found only at the key's end. The length field
+# is four little-endian bytes.
+key_length=231072
+{
+    printf '%b' "$(printf '\\x%02x' $((key_length & 255)) $((key_length >> 8 & 255)) \
+        $((key_length >> 16 & 255)) $((key_length >> 24)))"
+    head -c $((key_length - 1)) /dev/urandom | tr '\377' '\376'
+    printf '\377'
+} >crafted.key
+if (($(stat -c %s crafted.key) != key_length + 4)); then
+    echo "bench: the crafted key came out wrong" >&2
+    exit 1
+fi
 
 declare -A seconds peak_kib
 
@@ -109,51 +131,54 @@ window_decrypt() {
     same_as_input window-back.bin "the window's decrypt"
     rm -f ./*.BAK
 }
+# in_turn FIRST SECOND ROUND: the two, in swapped order every other round.
+in_turn() {
+    if ! $have_window; then
+        "$1"
+    elif (($3 % 2 == 0)); then
+        "$1"
+        "$2"
+    else
+        "$2"
+        "$1"
+    fi
+}
 
 # The compared commands take turns, round after round, so that a busy spell of the
 # machine slows each of them alike instead of one row of a ratio alone; the window
 # and zandrel-cli swap places every round, as what ran just before matters too.
 # Both decryptions read the same cipher text.
 for ((round = 0; round < repeats; round++)); do
-    if ! $have_window; then
-        cli_encrypt
-    elif ((round % 2 == 0)); then
-        cli_encrypt
-        window_encrypt
-    else
-        window_encrypt
-        cli_encrypt
-    fi
-    measure "xxd -p" data.hex data.hex xxd -p data.bin
-    if ! $have_window; then
-        cli_decrypt
-    elif ((round % 2 == 0)); then
-        cli_decrypt
-        window_decrypt
-    else
-        window_decrypt
-        cli_decrypt
-    fi
-    measure "xxd -r -p" back.bin back.bin xxd -r -p data.hex
-    same_as_input back.bin "xxd -r -p"
+    in_turn cli_encrypt window_encrypt "$round"
+    measure "zandrel-cli encrypt, crafted key" /dev/null crafted.txt \
+        "$cli" encrypt --quiet -k crafted.key -s 12345 data.bin crafted.txt
+    measure "base64" data.b64 data.b64 base64 data.bin
+    in_turn cli_decrypt window_decrypt "$round"
+    measure "base64 -d" back.bin back.bin base64 -d data.b64
+    same_as_input back.bin "base64 -d"
 done
+rm -f back.bin
+"$cli" decrypt --quiet -k crafted.key crafted.txt back.bin
+same_as_input back.bin "the crafted key's cipher text"
 if $have_window; then
     rm -f back.bin
     "$cli" decrypt --quiet -k bench.key window-cipher.txt back.bin
     same_as_input back.bin "the window's cipher text"
 fi
-rm -f data.hex back.bin window-cipher.txt window-back.bin
-
-measure "base64" data.b64 data.b64 base64 data.bin
-measure "base64 -d" back.bin back.bin base64 -d data.b64
-rm -f data.b64 back.bin
-measure "od -An -tu1 -v" data.od data.od od -An -tu1 -v data.bin
-rm -f data.od
-
 cipher_bytes=$(stat -c %s cipher.txt)
+rm -f data.b64 back.bin window-cipher.txt window-back.bin crafted.txt
+load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
+
+# The speed targets: tighter on machines of eight cores or more.
+if ((cores >= 8)); then
+    encrypt_target=1.2 decrypt_target=0.5
+else
+    encrypt_target=3 decrypt_target=1
+fi
+
 status=0
 
-# row NAME [BASELINE TARGET [MEMORY_LIMIT_KIB]]
+# row NAME [BASELINE TARGET] [MEMORY_LIMIT_KIB]
 row() {
     local name=$1 baseline=${2:-} target=${3:-} limit=${4:-}
     local mib ratio="" verdict=""
@@ -171,36 +196,35 @@ row() {
     fi
     if [[ -n $limit ]]; then
         if ((peak_kib[$name] > limit)); then
-            verdict="$verdict, memory over $((limit / 1024)) MiB"
+            verdict="${verdict:+$verdict, }memory over $((limit >> 10)) MiB"
             status=1
+        else
+            verdict="${verdict:+$verdict, }memory ≤ $((limit >> 10)) MiB"
         fi
     fi
     echo "| \`$name\` | ${seconds[$name]} | $mib | $ratio | $target | $verdict |"
 }
 
-input_limit=$(((input_mib << 10) + (32 << 10)))
-cipher_limit=$((cipher_bytes / 1024 + (32 << 10)))
-
 echo
-echo "Input: $input_mib MiB of random bytes, full random key; cipher text $((cipher_bytes >> 20)) MiB."
-echo "Best of $repeats runs (context rows: one run); $(nproc) cores."
+echo "Input: $input_mib MiB of random bytes; cipher text $((cipher_bytes >> 20)) MiB."
+echo "Best of $repeats interleaved runs; $cores cores, zandrel on $cores threads (the default)."
+echo "Load average before: $load_before; after: $load_after."
 echo "Window rows: from the click on the button to the command's end, in the real window"
 echo "(offscreen), beside the whole zandrel-cli process; the whole-process rows add Qt's"
-echo "start, the window and its three file dialogs."
+echo "start, the window and its three file dialogs. The crafted key holds one byte value"
+echo "only at its last position; its row compares with the random key on the same input."
 echo
 echo "| Command | Time (s) | Peak memory (MiB) | Ratio | Target | Result |"
 echo "|---|---:|---:|---|---|---|"
-row "zandrel-cli encrypt" "xxd -p" 1.5 "$input_limit"
-row "xxd -p"
-row "zandrel-cli decrypt" "xxd -r -p" 0.5 "$cipher_limit"
-row "xxd -r -p"
+row "zandrel-cli encrypt" "base64" "$encrypt_target" "$cli_limit_kib"
+row "zandrel-cli decrypt" "base64 -d" "$decrypt_target" "$cli_limit_kib"
+row "zandrel-cli encrypt, crafted key" "zandrel-cli encrypt" 3 "$cli_limit_kib"
 if $have_window; then
-    row "window encrypt" "zandrel-cli encrypt" 1.25
-    row "window decrypt" "zandrel-cli decrypt" 1.25
+    row "window encrypt" "zandrel-cli encrypt" 1.1 "$window_limit_kib"
+    row "window decrypt" "zandrel-cli decrypt" 1.1 "$window_limit_kib"
     row "window encrypt, whole process"
     row "window decrypt, whole process"
 fi
 row "base64"
 row "base64 -d"
-row "od -An -tu1 -v"
 exit $status

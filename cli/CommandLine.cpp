@@ -8,8 +8,10 @@ namespace {
 constexpr std::string_view UsageSynopsis =
     "Usage:\n"
     "  zandrel-cli keygen [--force] KEYFILE\n"
-    "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--force] [--quiet] INPUT OUTPUT\n"
-    "  zandrel-cli decrypt -k|--key KEYFILE [--force] [--quiet] INPUT OUTPUT\n"
+    "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--threads N] [--force] [--quiet]\n"
+    "                      INPUT OUTPUT\n"
+    "  zandrel-cli decrypt -k|--key KEYFILE [--threads N] [--force] [--quiet]\n"
+    "                      INPUT OUTPUT\n"
     "  zandrel-cli --help | --version\n";
 
 constexpr std::string_view HelpDetails =
@@ -26,6 +28,8 @@ constexpr std::string_view HelpDetails =
     "  -k, --key KEYFILE  the key file to encrypt or decrypt with\n"
     "  -s, --start N      start number, up to 231001 (decimal with an optional sign,\n"
     "                     or hexadecimal after $, x or 0x); drawn at random when left out\n"
+    "      --threads N    threads to work on, 1 to 1024, where 1 does all the work on\n"
+    "                     one thread; as many as the machine has cores when left out\n"
     "      --force        replace an existing KEYFILE or OUTPUT\n"
     "      --quiet        show no progress on a terminal\n"
     "  -h, --help         show this help\n"
@@ -35,6 +39,8 @@ constexpr std::string_view HelpDetails =
     "INPUT is a file or a named pipe, not a device. A named OUTPUT is written as a\n"
     "new file beside it, unnamed or under a temporary name, and takes its place only\n"
     "when the whole operation has succeeded; it may not be the input or the key file.\n"
+    "Ctrl-C (or SIGTERM) stops the operation and removes the unfinished OUTPUT; an\n"
+    "earlier file of that name stays untouched.\n"
     "\n"
     "Exit status: 0 on success; 1 when the operation fails, with one line on standard\n"
     "error, and a named OUTPUT is left as it was; 2 for a usage error.\n";
@@ -47,9 +53,8 @@ struct OptionRule {
 };
 
 constexpr OptionRule OptionRules[] = {
-    {"key", 'k', true, false, true, true},
-    {"start", 's', true, false, true, false},
-    {"force", 0, false, true, true, true},
+    {"key", 'k', true, false, true, true},   {"start", 's', true, false, true, false},
+    {"threads", 0, true, false, true, true}, {"force", 0, false, true, true, true},
     {"quiet", 0, false, false, true, true},
 };
 
@@ -107,6 +112,19 @@ std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text)
                           std::to_string(StartNumberLimit)};
     }
     return *value;
+}
+
+// Enough for any machine; more would only queue up.
+constexpr std::int32_t MaxThreads = 1024;
+
+std::variant<unsigned, UsageError> ParseThreads(const std::string& text) {
+    std::optional<std::int32_t> value = TryStrToInt(text);
+    if (!value)
+        return UsageError{"--threads: " + InvalidIntegerMessage(text)};
+    if (*value < 1 || *value > MaxThreads)
+        return UsageError{"--threads: " + std::to_string(*value) + " is not between 1 and " +
+                          std::to_string(MaxThreads)};
+    return static_cast<unsigned>(*value);
 }
 
 } // namespace
@@ -190,6 +208,13 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
             if (auto* error = std::get_if<UsageError>(&parsed))
                 return *error;
             options.startNumber = std::get<std::int32_t>(parsed);
+        } else if (rule->longName == "threads") {
+            if (options.threads != 0)
+                return UsageError{"--threads given twice"};
+            auto parsed = ParseThreads(value);
+            if (auto* error = std::get_if<UsageError>(&parsed))
+                return *error;
+            options.threads = std::get<unsigned>(parsed);
         } else if (rule->longName == "force") {
             options.force = true;
         } else if (rule->longName == "quiet") {

@@ -14,6 +14,8 @@ struct Options {
     Command command = Command::Help;
     std::string keyFile;
     std::optional<std::int32_t> startNumber;
+    // Worker threads of the engine: 0 for the hardware count, 1 for the sequential one.
+    unsigned threads = 0;
     bool force = false;
     bool quiet = false;
     std::string input;

@@ -4,6 +4,7 @@
 #include "cli/OutputFile.h"
 #include "cli/TerminalProgress.h"
 #include "engine/Cipher.h"
+#include "engine/CipherStream.h"
 #include "engine/EngineError.h"
 #include "engine/RandomSource.h"
 #include "keyfile/KeyFileStore.h"
@@ -40,22 +41,26 @@ std::vector<ProtectedFile> FilesToProtect(const InputData& input, const std::str
 }
 
 // Opens and checks everything an encryption or decryption needs, in the order a
-// user fixes them, reads the input, and runs `work` over it with the terminal's
+// user fixes them, and runs `work` over the input as it is read, with the terminal's
 // progress line (or none); the output takes its place only when `work` succeeds.
 template <typename Work> void RunCipher(const Options& options, const char* verb, Work&& work) {
     InputData input(options.input);
     const std::unique_ptr<KeyBuffer> key = LoadKey(options.keyFile);
     OutputFile output(options.output, options.force, FilesToProtect(input, options.keyFile));
-    input.Load();
+    input.Start();
 
+    EngineOptions engine;
+    engine.threads = options.threads;
     auto run = [&](ProgressSink& progress) {
-        OverFile(input.Name(), [&] { work(*key, input.Bytes(), output.Sink(), progress); });
+        OverFile(input.Name(), [&] {
+            work(*key, input.Source(), input.AnnouncedSize(), engine, output.Sink(), progress);
+        });
     };
     if (ShouldShowProgress(options.quiet)) {
         const std::string label =
             std::string(verb) + " " +
             (options.input == "-" ? input.Name() : ShortFileName(options.input));
-        TerminalProgress progress(label, input.Bytes().size());
+        TerminalProgress progress(label, input.AnnouncedSize());
         run(progress);
     } else {
         NullProgressSink none;
@@ -76,19 +81,21 @@ void RunKeygen(const Options& options) {
 
 void RunEncrypt(const Options& options) {
     RunCipher(options, "encrypting",
-              [&](const KeyBuffer& key, std::span<const std::uint8_t> input, OutputSink& output,
-                  ProgressSink& progress) {
+              [&](const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
+                  const EngineOptions& engine, OutputSink& output, ProgressSink& progress) {
                   const std::int32_t startNumber = options.startNumber
                                                        ? *options.startNumber
                                                        : ProgramRandomSource().NewStartNumber();
                   const std::int32_t startOffset = StartOffsetFor(startNumber);
                   WriteCipherHeader(output, startOffset);
-                  EncodeBytes(key, input, startOffset, output, progress);
+                  EncodeStream(key, input, inputSize, startOffset, output, progress, engine);
               });
 }
 
 void RunDecrypt(const Options& options) {
     RunCipher(options, "decrypting",
-              [](const KeyBuffer& key, std::span<const std::uint8_t> input, OutputSink& output,
-                 ProgressSink& progress) { DecodeCipherText(key, input, output, progress); });
+              [](const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
+                 const EngineOptions& engine, OutputSink& output, ProgressSink& progress) {
+                  DecodeStream(key, input, inputSize, output, progress, engine);
+              });
 }

@@ -4,26 +4,31 @@
 #include <cstdint>
 #include <string>
 
-// One status line on standard error, "encrypting data.bin  42%  180.5 MiB/s",
+// One status line on standard error, "encrypting data.bin  42%  180.5 MiB/s", or
+// for a stream of unknown size "encrypting standard input  12.0 MiB  180.5 MiB/s",
 // redrawn at most a few times a second and wiped when the operation ends. The
-// speed is that of the input: the share done times the input size, per second.
+// speed is that of the input: the share done times the input size (or the bytes
+// consumed), per second.
 class TerminalProgress : public ProgressSink {
 public:
     static constexpr std::chrono::milliseconds RedrawInterval{250};
 
-    TerminalProgress(std::string label, std::uint64_t inputBytes);
+    // `inputBytes` is the input's size, or -1 when it is not known.
+    TerminalProgress(std::string label, std::int64_t inputBytes);
     ~TerminalProgress() override;
 
     void ShowPercent(int percent) override;
     void PumpEvents() override;
+    void ShowProcessed(std::int64_t inputBytes) override;
 
 private:
     using Clock = std::chrono::steady_clock;
     void Draw(Clock::time_point now);
 
     std::string label_;
-    std::uint64_t inputBytes_;
+    std::int64_t inputBytes_;
     int percent_ = 0;
+    std::int64_t processed_ = 0; // when the size is not known
     bool drawn_ = false;
     Clock::time_point start_;
     Clock::time_point lastDraw_;

@@ -5,8 +5,10 @@ namespace {
 constexpr const char* Synopsis =
     "Usage:\n"
     "  zandrel-cli keygen [--force] KEYFILE\n"
-    "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--force] [--quiet] INPUT OUTPUT\n"
-    "  zandrel-cli decrypt -k|--key KEYFILE [--force] [--quiet] INPUT OUTPUT\n"
+    "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--threads N] [--force] [--quiet]\n"
+    "                      INPUT OUTPUT\n"
+    "  zandrel-cli decrypt -k|--key KEYFILE [--threads N] [--force] [--quiet]\n"
+    "                      INPUT OUTPUT\n"
     "  zandrel-cli --help | --version\n";
 
 struct UsageCase {
@@ -59,7 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"encrypt", "-k", "k", "-s", "1e3", "in", "out"}, "not a valid integer"},
         UsageCase{{"encrypt", "-k", "k", "-s", "2147483648", "in", "out"}, "not a valid integer"},
         UsageCase{{"encrypt", "-k", "k", "-s", "-0x10", "in", "out"}, "not a valid integer"},
-        UsageCase{{"--version", "extra"}, "no arguments"}));
+        UsageCase{{"--version", "extra"}, "no arguments"},
+        UsageCase{{"encrypt", "-k", "k", "--threads", "0", "in", "out"}, "between 1 and 1024"},
+        UsageCase{{"decrypt", "-k", "k", "--threads=1025", "in", "out"}, "between 1 and 1024"},
+        UsageCase{{"decrypt", "-k", "k", "--threads", "-2", "in", "out"}, "between 1 and 1024"},
+        UsageCase{{"encrypt", "-k", "k", "--threads", "two", "in", "out"}, "not a valid integer"},
+        UsageCase{{"encrypt", "-k", "k", "--threads"}, "needs a value"},
+        UsageCase{{"encrypt", "-k", "k", "--threads", "2", "--threads=2", "in", "out"}, "twice"},
+        UsageCase{{"keygen", "--threads", "2", "new.key"}, "unknown option '--threads'"}));
 
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     for (const char* help : {"--help", "-h"}) {

@@ -222,6 +222,18 @@ void WindowFaults::fileChangesUnderIt() {
         return;
     }
     QCOMPARE(boxes.Texts(), QStringList{decrypt ? DecryptFailed : EncryptFailed});
+    if (fault == ZandrelFaultShrink && !key) {
+        // Read as it is worked on, the input was cut after its first half had been
+        // read: the output holds the text of exactly the bytes read before the cut
+        // (when decrypting, of the whole numbers among them).
+        const std::string shorter = original.substr(0, original.size() / 2);
+        if (decrypt)
+            QCOMPARE(std::optional(output),
+                     PlainTextOf(files.key, shorter.substr(0, shorter.rfind(' ') + 1)));
+        else
+            QCOMPARE(PlainTextOf(files.key, output), std::optional(shorter));
+        return;
+    }
     // What was written before the failure: the header of an encryption, nothing more.
     QCOMPARE(output, std::string(decrypt ? "" : "4321 "));
 }

@@ -1,0 +1,51 @@
+#include "streams/FileInputSource.h"
+#include <algorithm>
+#include <cstring>
+
+FileInputSource::FileInputSource(zsys::File& file, std::optional<std::uint64_t> expectedBytes,
+                                 std::vector<std::uint8_t> pending)
+    : file_(file), expected_(expectedBytes), pending_(std::move(pending)) {}
+
+std::int64_t FileInputSource::AnnouncedSize() const {
+    return expected_ ? static_cast<std::int64_t>(*expected_) : -1;
+}
+
+std::size_t FileInputSource::Read(std::uint8_t* buffer, std::size_t capacity) {
+    std::size_t wanted = capacity;
+    if (expected_)
+        wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *expected_ - read_));
+    if (wanted == 0)
+        return 0;
+    std::size_t got = 0;
+    if (pendingUsed_ < pending_.size()) {
+        got = std::min(wanted, pending_.size() - pendingUsed_);
+        std::memcpy(buffer, pending_.data() + pendingUsed_, got);
+        pendingUsed_ += got;
+    } else {
+        got = file_.ReadSome(buffer, wanted);
+    }
+    // A short read is fine; only the end before the announced size is not. Reported
+    // on the call after the last bytes, so that those still count as read.
+    if (got == 0 && expected_)
+        throw zsys::SystemError(zsys::ErrorKind::Shrunk, file_.Name(),
+                                "became shorter while it was read (" + std::to_string(read_) +
+                                    " of " + std::to_string(*expected_) +
+                                    " bytes); another program changed it",
+                                read_);
+    read_ += got;
+    return got;
+}
+
+namespace {
+
+zsys::File OpenRegular(const std::string& path) {
+    zsys::File file = zsys::File::Open(path, zsys::Access::Read, zsys::Lock::Shared);
+    if (file.Kind() != zsys::FileKind::Regular)
+        throw zsys::SystemError(zsys::ErrorKind::NotRegular, path, "is not a regular file");
+    return file;
+}
+
+} // namespace
+
+RegularFileInput::RegularFileInput(const std::string& path)
+    : file_(OpenRegular(path)), source_(file_, file_.Size()) {}

@@ -1,0 +1,87 @@
+#include "streams/FileInputSource.h"
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileInputSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("zandrel-streams-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // Everything the source gives, in reads of `chunk` bytes.
+    static std::string ReadAll(InputSource& source, std::size_t chunk) {
+        std::string all;
+        std::vector<std::uint8_t> buffer(chunk);
+        while (std::size_t got = source.Read(buffer.data(), buffer.size()))
+            all.append(reinterpret_cast<const char*>(buffer.data()), got);
+        return all;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(FileInputSourceTest, ARegularFileIsReadForItsSizeAtTheStart) {
+    const std::string path = Write("in", "0123456789");
+    RegularFileInput input(path);
+    EXPECT_EQ(input.Size(), 10);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "appended";
+    EXPECT_EQ(ReadAll(input.Source(), 3), "0123456789");
+}
+
+// The bytes read before the file was cut still count, and then the read fails with
+// the position where the file ended.
+TEST_F(FileInputSourceTest, AFileCutWhileReadFailsAfterItsLastBytes) {
+    const std::string path = Write("in", std::string(100, 'x'));
+    RegularFileInput input(path);
+    std::vector<std::uint8_t> buffer(30);
+    ASSERT_EQ(input.Source().Read(buffer.data(), buffer.size()), 30u);
+    fs::resize_file(path, 40);
+    EXPECT_EQ(input.Source().Read(buffer.data(), buffer.size()), 10u);
+    try {
+        input.Source().Read(buffer.data(), buffer.size());
+        FAIL() << "a file cut short was read as if whole";
+    } catch (const zsys::SystemError& error) {
+        EXPECT_EQ(error.Kind(), zsys::ErrorKind::Shrunk);
+        EXPECT_EQ(error.Position(), std::optional<std::uint64_t>(40));
+        EXPECT_NE(error.Reason().find("40 of 100 bytes"), std::string::npos) << error.Reason();
+    }
+}
+
+TEST_F(FileInputSourceTest, AStreamGivesItsProbedBytesFirstAndHasNoSize) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "stream", 6), 6);
+    ::close(ends[1]);
+    zsys::File pipe = zsys::File::Adopt(ends[0], "pipe");
+    FileInputSource source(pipe, std::nullopt, {'p', 'r', 'o', 'b', 'e', ' '});
+    EXPECT_EQ(source.AnnouncedSize(), -1);
+    EXPECT_EQ(ReadAll(source, 4), "probe stream");
+    EXPECT_EQ(source.BytesRead(), 12u);
+}
+
+TEST_F(FileInputSourceTest, OnlyARegularFileIsTakenAsTheWindowsInput) {
+    EXPECT_THROW(RegularFileInput(folder_.string()), zsys::SystemError);
+    EXPECT_THROW(RegularFileInput("/dev/null"), zsys::SystemError);
+    EXPECT_THROW(RegularFileInput((folder_ / "missing").string()), zsys::SystemError);
+}
+
+} // namespace
