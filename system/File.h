@@ -63,7 +63,7 @@ public:
     // For the layer's own backends and for code that hands the file to the system.
     Native Handle() const { return handle_; }
 
-    bool IsOpen() const { return handle_ != -1; }
+    bool IsOpen() const { return handle_ != NoHandle; }
     const std::string& Name() const { return name_; }
 
     FileKind Kind() const;
@@ -93,9 +93,13 @@ public:
     void Close();
 
 private:
-    File(Native handle, std::string name, bool owned);
+    static constexpr Native NoHandle = -1;
 
-    Native handle_ = -1;
+    File(Native handle, std::string name, bool owned);
+    // The backend's close of a handle this File owns.
+    static void CloseNative(Native handle) noexcept;
+
+    Native handle_ = NoHandle;
     std::string name_;
     bool owned_ = false;
     std::uint64_t written_ = 0;

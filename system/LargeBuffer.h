@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace zsys {
 
@@ -13,8 +14,16 @@ public:
     LargeBuffer() = default;
     explicit LargeBuffer(std::size_t capacity);
     ~LargeBuffer();
-    LargeBuffer(LargeBuffer&& other) noexcept;
-    LargeBuffer& operator=(LargeBuffer&& other) noexcept;
+    LargeBuffer(LargeBuffer&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    LargeBuffer& operator=(LargeBuffer&& other) noexcept {
+        // The memory held so far goes with `taken`.
+        LargeBuffer taken(std::move(other));
+        std::swap(data_, taken.data_);
+        std::swap(capacity_, taken.capacity_);
+        return *this;
+    }
     LargeBuffer(const LargeBuffer&) = delete;
     LargeBuffer& operator=(const LargeBuffer&) = delete;
 

@@ -76,31 +76,8 @@ File::Native OpenChecked(const std::string& path, int flags, unsigned mode, Lock
 
 } // namespace
 
-File::File(Native handle, std::string name, bool owned)
-    : handle_(handle), name_(std::move(name)), owned_(owned) {}
-
-File::~File() {
-    if (owned_ && handle_ != -1)
-        ::close(Fd(handle_));
-}
-
-File::File(File&& other) noexcept
-    : handle_(other.handle_), name_(std::move(other.name_)), owned_(other.owned_),
-      written_(other.written_) {
-    other.handle_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (owned_ && handle_ != -1)
-            ::close(Fd(handle_));
-        handle_ = other.handle_;
-        name_ = std::move(other.name_);
-        owned_ = other.owned_;
-        written_ = other.written_;
-        other.handle_ = -1;
-    }
-    return *this;
+void File::CloseNative(Native handle) noexcept {
+    ::close(Fd(handle));
 }
 
 File File::Open(const std::string& path, Access access, Lock lock) {
@@ -130,20 +107,6 @@ File File::StandardOutput(std::string name) {
     if (closedAtStart & 2)
         throw SystemError(ErrorKind::StreamClosed, name, "is closed");
     return File(STDOUT_FILENO, std::move(name), false);
-}
-
-File File::Adopt(Native handle, std::string name) {
-    return File(handle, std::move(name), true);
-}
-
-File File::Borrow(Native handle, std::string name) {
-    return File(handle, std::move(name), false);
-}
-
-File::Native File::Release() {
-    const Native handle = handle_;
-    handle_ = -1;
-    return handle;
 }
 
 FileKind File::Kind() const {
@@ -229,8 +192,8 @@ void File::Sync() {
 
 void File::Close() {
     const Native handle = handle_;
-    handle_ = -1;
-    if (handle == -1 || !owned_)
+    handle_ = NoHandle;
+    if (handle == NoHandle || !owned_)
         return;
     // On Linux the descriptor is gone even when close reports EINTR; never retry.
     if (::close(Fd(handle)) != 0)

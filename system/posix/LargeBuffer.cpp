@@ -27,19 +27,6 @@ LargeBuffer::~LargeBuffer() {
         ::munmap(data_, capacity_);
 }
 
-LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
-
-LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
-    if (this != &other) {
-        if (data_ != nullptr)
-            ::munmap(data_, capacity_);
-        data_ = std::exchange(other.data_, nullptr);
-        capacity_ = std::exchange(other.capacity_, 0);
-    }
-    return *this;
-}
-
 void LargeBuffer::Grow(std::size_t capacity) {
     if (capacity <= capacity_)
         return;

@@ -89,31 +89,8 @@ DWORD ShareModeFor(Lock lock) {
 
 } // namespace win32
 
-File::File(Native handle, std::string name, bool owned)
-    : handle_(handle), name_(std::move(name)), owned_(owned) {}
-
-File::~File() {
-    if (owned_ && handle_ != NoHandle)
-        ::CloseHandle(ToHandle(handle_));
-}
-
-File::File(File&& other) noexcept
-    : handle_(other.handle_), name_(std::move(other.name_)), owned_(other.owned_),
-      written_(other.written_) {
-    other.handle_ = NoHandle;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (owned_ && handle_ != NoHandle)
-            ::CloseHandle(ToHandle(handle_));
-        handle_ = other.handle_;
-        name_ = std::move(other.name_);
-        owned_ = other.owned_;
-        written_ = other.written_;
-        other.handle_ = NoHandle;
-    }
-    return *this;
+void File::CloseNative(Native handle) noexcept {
+    ::CloseHandle(ToHandle(handle));
 }
 
 File File::Open(const std::string& path, Access access, Lock lock) {
@@ -149,20 +126,6 @@ File File::StandardOutput(std::string name) {
     if (closedAtStart & 2)
         throw SystemError(ErrorKind::StreamClosed, name, "is closed");
     return File(ToNative(StandardHandle(STD_OUTPUT_HANDLE)), std::move(name), false);
-}
-
-File File::Adopt(Native handle, std::string name) {
-    return File(handle, std::move(name), true);
-}
-
-File File::Borrow(Native handle, std::string name) {
-    return File(handle, std::move(name), false);
-}
-
-File::Native File::Release() {
-    const Native handle = handle_;
-    handle_ = NoHandle;
-    return handle;
 }
 
 FileKind File::Kind() const {

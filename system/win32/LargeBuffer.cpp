@@ -31,18 +31,6 @@ LargeBuffer::~LargeBuffer() {
     Free(data_);
 }
 
-LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
-
-LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
-    if (this != &other) {
-        Free(data_);
-        data_ = std::exchange(other.data_, nullptr);
-        capacity_ = std::exchange(other.capacity_, 0);
-    }
-    return *this;
-}
-
 // Windows cannot move pages to a larger reservation, so growing copies.
 void LargeBuffer::Grow(std::size_t capacity) {
     if (capacity <= capacity_)
