@@ -18,6 +18,15 @@
 
 namespace {
 
+// The last space in [bytes, bytes + count), or null; memrchr is not everywhere.
+const std::uint8_t* LastSpaceIn(const std::uint8_t* bytes, std::size_t count) {
+    for (const std::uint8_t* p = bytes + count; p != bytes;)
+        if (*--p == ' ')
+            return p;
+    return nullptr;
+}
+
+
 bool IsDigit(std::uint8_t c) {
     return static_cast<unsigned>(c - '0') < 10u;
 }
@@ -346,7 +355,7 @@ private:
         const std::size_t total = job.carry + got;
         job.last = false;
         job.size = total;
-        const auto* space = static_cast<const std::uint8_t*>(memrchr(fill, ' ', got));
+        const auto* space = LastSpaceIn(fill, got);
         if (reader_.Done()) {
             finished_ = true;
             if (reader_.Failed()) {
