@@ -171,10 +171,13 @@ struct DecodeWindow {
         tokens = 0;
         headerAlone = false;
         zeroAt.reset();
-        if (tokenCapacity < size + 1) {
-            values.reset(new std::int32_t[size + 1]);
-            afters.reset(new std::uint32_t[size + 1]);
-            tokenCapacity = size + 1;
+        // Sized by the text's buffer, not by this window's text, which varies a
+        // little from window to window: a new pair of arrays for every window would
+        // cost a page fault for every few kilobytes of cipher text.
+        if (tokenCapacity < capacity + 1) {
+            values.reset(new std::int32_t[capacity + 1]);
+            afters.reset(new std::uint32_t[capacity + 1]);
+            tokenCapacity = capacity + 1;
         }
         const std::uint8_t* const begin = text.get();
         const std::uint8_t* const end = begin + size;
