@@ -59,6 +59,7 @@ struct EncodeWindow {
     ChainText chain;
     ThreadPool::Ticket done;
 
+    void WaitForTasks() noexcept { done.Settle(); }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
 };
 

@@ -8,6 +8,13 @@ void ThreadPool::Ticket::Wait() {
         std::rethrow_exception(state_->error);
 }
 
+void ThreadPool::Ticket::Settle() noexcept {
+    if (!state_)
+        return;
+    std::unique_lock lock(state_->mutex);
+    state_->doneChanged.wait(lock, [this] { return state_->done; });
+}
+
 ThreadPool& ThreadPool::Shared() {
     static ThreadPool pool(std::max(1u, std::thread::hardware_concurrency()));
     return pool;

@@ -20,6 +20,9 @@ public:
         // Waits for the task; raises what the task raised.
         void Wait();
         bool Valid() const { return state_ != nullptr; }
+        // Waits, if there is a task, and drops what it raised: before the task's
+        // data goes away.
+        void Settle() noexcept;
 
     private:
         friend class ThreadPool;
