@@ -67,6 +67,7 @@ public:
         windows_.pop_back();
     }
     Window& Front() { return *windows_.front(); }
+    Window& Back() { return *windows_.back(); }
     Window& operator[](std::size_t index) { return *windows_[index]; }
     void PopFront() {
         spare_.push_back(std::move(windows_.front()));
