@@ -152,6 +152,9 @@ __attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict
     return j;
 }
 
+// Workers from which on the pass goes by groups and leaves the key bytes to them.
+inline constexpr unsigned WorkersForGroupPass = 8;
+
 // Numbers per group of the position pass: a group without a wrap past the key's
 // end costs the pass one add and two compares.
 inline constexpr std::size_t GroupSize = 64;
@@ -216,9 +219,10 @@ struct DecodeWindow {
         return token == 0 ? firstValueStart : afters[token - 1];
     }
 
-    void Parse(std::int64_t keyLength) {
+    void Parse(std::int64_t keyLength, bool groups) {
         ParseTokens();
-        SumGroups(keyLength);
+        if (groups)
+            SumGroups(keyLength);
     }
 
     // The key bytes of the numbers before `good`, group by group from the running
@@ -361,6 +365,7 @@ public:
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
           inputSize_(inputSize), output_(output), progress_(progress),
           reports_(inputSize), threads_(EngineThreads(options.threads)),
+          passGathers_(threads_ < WorkersForGroupPass),
           inFlight_(threads_ > 1 ? threads_ + 1 : 2),
           window_(DecodeWindowSize(options.windowBytes, inFlight_)) {}
 
@@ -383,8 +388,7 @@ public:
             DecodeWindow& job = jobs_.Front();
             if (job.gathered.Valid())
                 job.gathered.Wait();
-            else if (job.passed)
-                job.Gather(key_.bytes.data(), keyLength_);
+
             const bool more = WriteWindow(job);
             jobs_.PopFront();
             if (!more)
@@ -450,18 +454,20 @@ private:
         job.good = 0;
         job.gathered = {};
         if (threads_ > 1)
-            job.done = ThreadPool::Shared().Submit([this, &job] { job.Parse(keyLength_); });
+            job.done = ThreadPool::Shared().Submit([this, &job] { job.Parse(keyLength_, !passGathers_); });
     }
 
     // The sequential pass over the window's numbers: the running position before
     // every group, a whole group at a time where no number in it wraps past the
     // key's end, number by number elsewhere; and the first number outside the key.
-    // Then the key bytes are gathered, by a worker when there are any.
+    // Then a worker gathers the key bytes. With few workers the pass gathers them
+    // itself, number by number: the calling thread is then one core of few, and
+    // the workers are busy enough parsing.
     void PassWindow(DecodeWindow& job) {
         if (threads_ > 1)
             job.done.Wait();
         else
-            job.Parse(keyLength_);
+            job.Parse(keyLength_, false);
         job.passed = true;
         if (job.header) {
             if (job.headerAlone) {
@@ -470,13 +476,25 @@ private:
             }
             e_ = job.headerValue;
         }
-        const std::size_t groups = job.groupSummaries.size();
-        job.groupStarts.resize(groups);
         const std::int32_t* const values = job.values.get();
         const std::uint8_t* const keyBytes = key_.bytes.data();
         const std::int64_t length = keyLength_;
         std::int64_t e = e_;
         job.good = job.tokens;
+        if (passGathers_) {
+            const std::size_t j = KeyBytesFor(values, 0, job.tokens, keyBytes, length, job.bytes.get(), e);
+            if (j < job.tokens) {
+                job.good = j;
+                job.failE = e;
+                passEnded_ = true;
+            }
+            e_ = e;
+            if (job.zeroAt || job.last)
+                passEnded_ = true;
+            return;
+        }
+        const std::size_t groups = job.groupSummaries.size();
+        job.groupStarts.resize(groups);
         for (std::size_t g = 0; g < groups; ++g) {
             job.groupStarts[g] = e;
             const std::size_t from = g * GroupSize;
@@ -501,8 +519,7 @@ private:
         e_ = e;
         if (job.zeroAt || job.last)
             passEnded_ = true;
-        if (threads_ > 1)
-            job.gathered =
+        job.gathered =
                 ThreadPool::Shared().Submit([this, &job] { job.Gather(key_.bytes.data(), keyLength_); });
     }
 
@@ -584,6 +601,7 @@ private:
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
     const unsigned threads_;
+    const bool passGathers_;
     const std::size_t inFlight_;
     const std::size_t window_;
     StreamReader reader_;

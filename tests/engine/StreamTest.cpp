@@ -75,10 +75,11 @@ Outcome DecodeWith(const KeyBuffer& key, const std::string& text, const EngineOp
 }
 
 // Thread counts and window shapes: whole-input windows, windows shorter than their
-// warm-up, and windows of a few bytes.
+// warm-up, and windows of a few bytes. Eight threads, queued up on a smaller
+// machine, take the decoder's other way of the position pass.
 std::vector<EngineOptions> Shapes() {
     std::vector<EngineOptions> shapes;
-    for (const unsigned threads : {1u, 2u, 3u, 0u})
+    for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
         for (const auto& [window, warmUp] :
              {std::pair<std::size_t, std::size_t>{1 << 20, 512 << 10}, {4096, 1024}, {1000, 3000},
               {64, 100}, {7, 3}})
