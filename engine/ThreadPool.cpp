@@ -27,8 +27,10 @@ bool LookAgain(Ready&& ready) {
 } // namespace
 
 void ThreadPool::Ticket::WaitForDone() const noexcept {
+    // No looking again here: the caller waits while every worker is busy, and
+    // would take a core from one of them.
     State& state = *state_;
-    if (LookAgain([&] { return state.done.load(std::memory_order_acquire); }))
+    if (state.done.load(std::memory_order_acquire))
         return;
     std::unique_lock lock(state.mutex);
     state.waiting = true;
