@@ -137,6 +137,37 @@ std::vector<std::uint8_t> ShortTokenFor(const std::uint8_t* begin, const std::ui
     return {text.begin(), text.end()};
 }
 
+// The key bytes for the numbers [from, to) with the running position at e: the
+// sequential pass, one add and one compare per number in the common case. Returns
+// the first number whose position falls outside the key, or `to`. Kept out of
+// line: inlined into the writer, its running position would live on the stack.
+__attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
+                        const std::uint8_t* __restrict keyBytes, std::int64_t length,
+                        std::uint8_t* __restrict out, std::int64_t& position) {
+    std::int64_t e = position;
+    std::size_t j = from;
+    for (; j < to; ++j) {
+        const std::int32_t f = values[j];
+        std::int64_t q = e + f;
+        if (static_cast<std::uint64_t>(q) >= static_cast<std::uint64_t>(length)) [[unlikely]] {
+            if (q <= length || f < 0 || f >= length)
+                break;
+            q = f; // past the end the position is the number itself
+        }
+        out[j] = keyBytes[q];
+        e = q + 1;
+    }
+    position = e;
+    return j;
+}
+
+// Workers from which on the pass goes by groups and leaves the key bytes to them.
+inline constexpr unsigned WorkersForGroupPass = 8;
+
+// Numbers per group of the position pass: a group without a wrap past the key's
+// end costs the pass one add and two compares.
+inline constexpr std::size_t GroupSize = 64;
+
 // One window of cipher text: it begins at a token and ends after a space, or at
 // the end of the input. Workers parse it into numbers; the writer turns them into
 // bytes in order.
@@ -158,7 +189,28 @@ struct DecodeWindow {
     bool headerAlone = false;
     std::int32_t headerValue = 0;
     std::optional<std::size_t> zeroAt; // a byte 0 ended the parse there
-    ThreadPool::Ticket done;
+    // Per group of GroupSize numbers, from the parse, side by side: what the pass
+    // reads of a group without a wrap, in one cache line for four groups.
+    struct GroupSummary {
+        std::int64_t sum;   // of every number plus one: how far the group moves
+        std::int32_t first; // the first number
+        bool plain;         // every number lies in 0 ... L - 1
+    };
+    std::vector<GroupSummary> groupSummaries;
+    // From the position pass: the running position before each group, and how many
+    // numbers decode (up to the first outside the key, or all).
+    std::vector<std::int64_t> groupStarts;
+    std::size_t good = 0;
+    std::int64_t failE = 0; // the running position before number `good`, if it fails
+    bool passed = false;
+    std::unique_ptr<std::uint8_t[]> bytes; // the key bytes of the numbers
+    ThreadPool::Ticket done;                // the parse
+    ThreadPool::Ticket gathered;            // the key bytes
+
+    void WaitForTasks() noexcept {
+        done.Settle();
+        gathered.Settle();
+    }
 
     void Reserve(std::size_t bytes) {
         if (capacity < bytes) {
@@ -176,14 +228,34 @@ struct DecodeWindow {
         return token == 0 ? firstValueStart : afters[token - 1];
     }
 
-    void Parse() {
+    void Parse(std::int64_t keyLength, bool groups) {
+        ParseTokens();
+        if (groups)
+            SumGroups(keyLength);
+    }
+
+    // The key bytes of the numbers before `good`, group by group from the running
+    // positions the pass found.
+    void Gather(const std::uint8_t* keyBytes, std::int64_t keyLength) {
+        for (std::size_t g = 0; g * GroupSize < good; ++g) {
+            std::int64_t e = groupStarts[g];
+            KeyBytesFor(values.get(), g * GroupSize, std::min(good, (g + 1) * GroupSize), keyBytes,
+                        keyLength, bytes.get(), e);
+        }
+    }
+
+    void ParseTokens() {
         tokens = 0;
         headerAlone = false;
         zeroAt.reset();
-        if (tokenCapacity < size + 1) {
-            values.reset(new std::int32_t[size + 1]);
-            afters.reset(new std::uint32_t[size + 1]);
-            tokenCapacity = size + 1;
+        // Sized by the text's buffer, not by this window's text, which varies a
+        // little from window to window: a new pair of arrays for every window would
+        // cost a page fault for every few kilobytes of cipher text.
+        if (tokenCapacity < capacity + 1) {
+            values.reset(new std::int32_t[capacity + 1]);
+            afters.reset(new std::uint32_t[capacity + 1]);
+            bytes.reset(new std::uint8_t[capacity + 1]);
+            tokenCapacity = capacity + 1;
         }
         const std::uint8_t* const begin = text.get();
         const std::uint8_t* const end = begin + size;
@@ -266,48 +338,43 @@ struct DecodeWindow {
         }
         tokens = count;
     }
+
+    void SumGroups(std::int64_t keyLength) {
+        const std::size_t groups = (tokens + GroupSize - 1) / GroupSize;
+        groupSummaries.resize(groups);
+        const std::int32_t* const v = values.get();
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t to = std::min(tokens, (g + 1) * GroupSize);
+            std::int64_t sum = 0;
+            bool plain = true;
+            for (std::size_t j = g * GroupSize; j < to; ++j) {
+                sum += std::int64_t{v[j]} + 1;
+                plain &= static_cast<std::uint64_t>(std::int64_t{v[j]}) <
+                         static_cast<std::uint64_t>(keyLength);
+            }
+            groupSummaries[g] = {sum, v[g * GroupSize], plain};
+        }
+    }
 };
 
 // A decoding window's memory at most: its text (up to one and a half windows
-// with the carried token), and a number and an index for every byte of it. A
-// window shrinks so that one for every worker fits in the budget; a window's
-// parse takes a fraction of a millisecond even so.
+// with the carried token), and a number, an index and a key byte for every byte
+// of it. A window shrinks so that one for every worker fits in the budget; a
+// window's parse takes a fraction of a millisecond even so.
 std::size_t DecodeWindowSize(std::size_t wanted, std::size_t inFlight) {
-    constexpr std::size_t BytesPerByte = 3 * 9 / 2 + 2;
+    constexpr std::size_t BytesPerByte = 3 * 10 / 2 + 2;
     const std::size_t affordable = WindowMemoryBudget / (inFlight * BytesPerByte);
     return std::max<std::size_t>(std::min(wanted, affordable), 2);
-}
-
-// The key bytes for the numbers [from, to) with the running position at e: the
-// sequential pass, one add and one compare per number in the common case. Returns
-// the first number whose position falls outside the key, or `to`. Kept out of
-// line: inlined into the writer, its running position would live on the stack.
-__attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
-                        const std::uint8_t* __restrict keyBytes, std::int64_t length,
-                        std::uint8_t* __restrict out, std::int64_t& position) {
-    std::int64_t e = position;
-    std::size_t j = from;
-    for (; j < to; ++j) {
-        const std::int32_t f = values[j];
-        std::int64_t q = e + f;
-        if (static_cast<std::uint64_t>(q) >= static_cast<std::uint64_t>(length)) [[unlikely]] {
-            if (q <= length || f < 0 || f >= length)
-                break;
-            q = f; // past the end the position is the number itself
-        }
-        out[j] = keyBytes[q];
-        e = q + 1;
-    }
-    position = e;
-    return j;
 }
 
 class StreamDecoder {
 public:
     StreamDecoder(const KeyBuffer& key, std::int64_t inputSize, OutputSink& output,
                   ProgressSink& progress, const EngineOptions& options)
-        : key_(key), inputSize_(inputSize), output_(output), progress_(progress),
+        : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
+          inputSize_(inputSize), output_(output), progress_(progress),
           reports_(inputSize), threads_(EngineThreads(options.threads)),
+          passGathers_(threads_ < WorkersForGroupPass),
           inFlight_(threads_ > 1 ? threads_ + 1 : 2),
           window_(DecodeWindowSize(options.windowBytes, inFlight_)) {}
 
@@ -322,11 +389,15 @@ public:
         if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
             RaiseBadKeyLength(key_.KeyLength);
         for (; !jobs_.Empty(); Fill(input)) {
+            // The pass runs one window ahead of the writer, so that the workers
+            // gather the next window's key bytes while this one is written.
+            for (std::size_t k = 0; k < std::min<std::size_t>(jobs_.Size(), 2) && !passEnded_; ++k)
+                if (!jobs_[k].passed)
+                    PassWindow(jobs_[k]);
             DecodeWindow& job = jobs_.Front();
-            if (threads_ > 1)
-                job.done.Wait();
-            else
-                job.Parse();
+            if (job.gathered.Valid())
+                job.gathered.Wait();
+
             const bool more = WriteWindow(job);
             jobs_.PopFront();
             if (!more)
@@ -388,25 +459,85 @@ private:
         }
         job.header = !headerSeen_;
         headerSeen_ = true;
+        job.passed = false;
+        job.good = 0;
+        job.gathered = {};
         if (threads_ > 1)
-            job.done = ThreadPool::Shared().Submit([&job] { job.Parse(); });
+            job.done = ThreadPool::Shared().Submit([this, &job] { job.Parse(keyLength_, !passGathers_); });
+    }
+
+    // The sequential pass over the window's numbers: the running position before
+    // every group, a whole group at a time where no number in it wraps past the
+    // key's end, number by number elsewhere; and the first number outside the key.
+    // Then a worker gathers the key bytes. With few workers the pass gathers them
+    // itself, number by number: the calling thread is then one core of few, and
+    // the workers are busy enough parsing.
+    void PassWindow(DecodeWindow& job) {
+        if (threads_ > 1)
+            job.done.Wait();
+        else
+            job.Parse(keyLength_, false);
+        job.passed = true;
+        if (job.header) {
+            if (job.headerAlone) {
+                passEnded_ = true;
+                return;
+            }
+            e_ = job.headerValue;
+        }
+        const std::int32_t* const values = job.values.get();
+        const std::uint8_t* const keyBytes = key_.bytes.data();
+        const std::int64_t length = keyLength_;
+        std::int64_t e = e_;
+        job.good = job.tokens;
+        if (passGathers_) {
+            const std::size_t j = KeyBytesFor(values, 0, job.tokens, keyBytes, length, job.bytes.get(), e);
+            if (j < job.tokens) {
+                job.good = j;
+                job.failE = e;
+                passEnded_ = true;
+            }
+            e_ = e;
+            if (job.zeroAt || job.last)
+                passEnded_ = true;
+            return;
+        }
+        const std::size_t groups = job.groupSummaries.size();
+        job.groupStarts.resize(groups);
+        for (std::size_t g = 0; g < groups; ++g) {
+            job.groupStarts[g] = e;
+            const std::size_t from = g * GroupSize;
+            // With every number in 0 ... L - 1, the positions grow from the first
+            // to the last: all lie inside the key, none past its end, when those two do.
+            const DecodeWindow::GroupSummary& group = job.groupSummaries[g];
+            const std::int64_t end = e + group.sum;
+            if (group.plain && e + group.first >= 0 && end <= length) [[likely]] {
+                e = end;
+                continue;
+            }
+            // Its bytes, found on the way, are gathered again with the others.
+            const std::size_t to = std::min(job.tokens, from + GroupSize);
+            const std::size_t j = KeyBytesFor(values, from, to, keyBytes, length, job.bytes.get(), e);
+            if (j < to) {
+                job.good = j;
+                job.failE = e;
+                passEnded_ = true;
+                break;
+            }
+        }
+        e_ = e;
+        if (job.zeroAt || job.last)
+            passEnded_ = true;
+        job.gathered =
+                ThreadPool::Shared().Submit([this, &job] { job.Gather(key_.bytes.data(), keyLength_); });
     }
 
     // Writes the window's bytes with their reports; false when decoding ends in it.
     bool WriteWindow(const DecodeWindow& job) {
-        if (job.header) {
-            if (job.headerAlone)
-                return false;
-            e_ = job.headerValue;
-        }
-        if (out_.size() < job.tokens)
-            out_.resize(job.tokens);
-        const std::int32_t* const values = job.values.get();
+        if (job.header && job.headerAlone)
+            return false;
         const std::uint32_t* const afters = job.afters.get();
-        const std::uint8_t* const keyBytes = key_.bytes.data();
-        const std::int64_t length = key_.KeyLength;
-        std::uint8_t* const out = out_.data();
-        std::int64_t e = e_;
+        const std::uint8_t* const out = job.bytes.get();
         std::size_t written = 0;
         for (std::size_t j = 0; j < job.tokens;) {
             const std::size_t from = j;
@@ -428,14 +559,14 @@ private:
             }
             if (to == job.tokens && ForceLastReport(job))
                 report = true;
-            j = KeyBytesFor(values, j, to, keyBytes, length, out, e);
-            if (j < to) {
-                const std::int32_t f = values[j];
-                const std::int64_t sum = e + f;
-                output_.Write(out + written, j - written);
-                RaiseOutsideKey(job.StreamOffset(job.TokenStart(j)), f, sum > length ? f : sum,
-                                key_.KeyLength);
+            if (job.good < to) {
+                const std::int32_t f = job.values[job.good];
+                const std::int64_t sum = job.failE + f;
+                output_.Write(out + written, job.good - written);
+                RaiseOutsideKey(job.StreamOffset(job.TokenStart(job.good)), f,
+                                sum > key_.KeyLength ? f : sum, key_.KeyLength);
             }
+            j = to;
             sinceReport_ += to - from;
             if (report) {
                 output_.Write(out + written, to - written);
@@ -446,7 +577,6 @@ private:
                 reportAt_ = reports_.After(readPoint);
             }
         }
-        e_ = e;
         if (job.tokens > written)
             output_.Write(out + written, job.tokens - written);
         if (job.zeroAt)
@@ -471,6 +601,8 @@ private:
     }
 
     const KeyBuffer& key_;
+    // Workers start before a bad length is reported: they never read past the key.
+    const std::int64_t keyLength_;
     const std::int64_t inputSize_;
     OutputSink& output_;
     ProgressSink& progress_;
@@ -478,6 +610,7 @@ private:
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
     const unsigned threads_;
+    const bool passGathers_;
     const std::size_t inFlight_;
     const std::size_t window_;
     StreamReader reader_;
@@ -486,8 +619,8 @@ private:
     std::int64_t read_ = 0;
     std::vector<std::uint8_t> carry_;
     std::int64_t carryOrigin_ = 0;
-    std::int64_t e_ = 0;
-    std::vector<std::uint8_t> out_;
+    std::int64_t e_ = 0;      // the pass's running position
+    bool passEnded_ = false; // the pass has met the window where decoding ends
     WindowQueue<DecodeWindow> jobs_;
 };
 

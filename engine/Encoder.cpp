@@ -59,6 +59,7 @@ struct EncodeWindow {
     ChainText chain;
     ThreadPool::Ticket done;
 
+    void WaitForTasks() noexcept { done.Settle(); }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
 };
 
@@ -101,11 +102,15 @@ public:
 
 private:
     void ReadWindow(InputSource& input) {
+        // The warm-up bytes are the end of the window before, which is still in the
+        // queue (a worker may be reading it too) unless this is the first window.
+        const EncodeWindow* before = jobs_.Empty() ? nullptr : &jobs_.Back();
         EncodeWindow& job = jobs_.PushBack();
-        job.warm = std::min(warmUp_, history_.size());
+        const std::size_t available = before ? before->warm + before->count : 0;
+        job.warm = std::min(warmUp_, available);
         job.input.resize(job.warm + window_);
-        std::copy(history_.end() - static_cast<std::ptrdiff_t>(job.warm), history_.end(),
-                  job.input.begin());
+        if (job.warm > 0)
+            std::memcpy(job.input.data(), before->input.data() + available - job.warm, job.warm);
         job.count = reader_.Fill(input, job.input.data() + job.warm, window_);
         if (job.count == 0) {
             jobs_.PopBack();
@@ -115,20 +120,9 @@ private:
         next_ += static_cast<std::int64_t>(job.count);
         job.exact = job.first == 0 || threads_ == 1;
         job.chain.Reserve(job.count);
-        KeepHistory(job);
         if (threads_ > 1)
             job.done = ThreadPool::Shared().Submit(
                 [this, &job] { RunWindow(job, job.first == 0 ? startOffset_ : GuessedStart); });
-    }
-
-    // The last warm-up's worth of bytes read, for the next window's warm-up.
-    void KeepHistory(const EncodeWindow& job) {
-        if (warmUp_ == 0)
-            return;
-        const std::size_t total = job.warm + job.count;
-        const std::size_t keep = std::min(warmUp_, total);
-        history_.assign(job.input.begin() + static_cast<std::ptrdiff_t>(total - keep),
-                        job.input.begin() + static_cast<std::ptrdiff_t>(total));
     }
 
     // Encodes the window; an exact job from `p`, a guessed one after its warm-up.
@@ -235,7 +229,6 @@ private:
     const std::size_t inFlight_;
     ChainFixer fix_;
     StreamReader reader_;
-    std::vector<std::uint8_t> history_;
     std::int64_t next_ = 0;
     WindowQueue<EncodeWindow> jobs_;
 };

@@ -45,7 +45,8 @@ private:
 };
 
 // Windows in input order, their objects (and buffers) reused once written. Every
-// window type has a ThreadPool::Ticket `done` for its worker's task.
+// window type has a ThreadPool::Ticket `done` for its worker's task, and
+// WaitForTasks to wait for every task it has handed out.
 template <typename Window>
 class WindowQueue {
 public:
@@ -66,6 +67,8 @@ public:
         windows_.pop_back();
     }
     Window& Front() { return *windows_.front(); }
+    Window& Back() { return *windows_.back(); }
+    Window& operator[](std::size_t index) { return *windows_[index]; }
     void PopFront() {
         spare_.push_back(std::move(windows_.front()));
         windows_.pop_front();
@@ -76,12 +79,7 @@ public:
     // Before the windows go away: no worker may still be writing into one.
     void WaitForAll() noexcept {
         for (auto& window : windows_)
-            if (window->done.Valid()) {
-                try {
-                    window->done.Wait();
-                } catch (...) {
-                }
-            }
+            window->WaitForTasks();
     }
 
 private:

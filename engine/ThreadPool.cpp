@@ -1,11 +1,51 @@
 #include "ThreadPool.h"
 #include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long a thread looks again before it sleeps: a few window's worth of work.
+constexpr auto LookAgainFor = std::chrono::microseconds(200);
+
+// Calls `ready` until it is true or LookAgainFor has passed; says which.
+template <typename Ready>
+bool LookAgain(Ready&& ready) {
+    const auto until = std::chrono::steady_clock::now() + LookAgainFor;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (ready())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+}
+
+} // namespace
+
+void ThreadPool::Ticket::WaitForDone() const noexcept {
+    // No looking again here: the caller waits while every worker is busy, and
+    // would take a core from one of them.
+    State& state = *state_;
+    if (state.done.load(std::memory_order_acquire))
+        return;
+    std::unique_lock lock(state.mutex);
+    state.waiting = true;
+    state.doneChanged.wait(lock, [&] { return state.done.load(std::memory_order_acquire); });
+}
 
 void ThreadPool::Ticket::Wait() {
-    std::unique_lock lock(state_->mutex);
-    state_->doneChanged.wait(lock, [this] { return state_->done; });
+    WaitForDone();
     if (state_->error)
         std::rethrow_exception(state_->error);
+}
+
+void ThreadPool::Ticket::Settle() noexcept {
+    if (state_)
+        WaitForDone();
 }
 
 ThreadPool& ThreadPool::Shared() {
@@ -33,37 +73,50 @@ ThreadPool::Ticket ThreadPool::Submit(std::function<void()> task) {
     Ticket ticket;
     ticket.state_ = std::make_shared<Ticket::State>();
     auto run = [task = std::move(task), state = ticket.state_] {
-        std::exception_ptr error;
         try {
             task();
         } catch (...) {
-            error = std::current_exception();
+            state->error = std::current_exception();
         }
+        bool waiting;
         {
+            // Under the lock, so that a waiter either sees done before it sleeps
+            // or has said that it sleeps.
             std::lock_guard lock(state->mutex);
-            state->done = true;
-            state->error = error;
+            state->done.store(true, std::memory_order_release);
+            waiting = state->waiting;
         }
-        state->doneChanged.notify_all();
+        if (waiting)
+            state->doneChanged.notify_all();
     };
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(run));
+        queued_.store(queue_.size(), std::memory_order_release);
+        wake = sleeping_ > 0;
     }
-    queueChanged_.notify_one();
+    if (wake)
+        queueChanged_.notify_one();
     return ticket;
 }
 
 void ThreadPool::Work() {
     for (;;) {
+        LookAgain([this] { return queued_.load(std::memory_order_acquire) > 0; });
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
-            queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            while (!stopping_ && queue_.empty()) {
+                ++sleeping_;
+                queueChanged_.wait(lock);
+                --sleeping_;
+            }
             if (queue_.empty())
                 return;
             task = std::move(queue_.front());
             queue_.pop_front();
+            queued_.store(queue_.size(), std::memory_order_release);
         }
         task();
     }

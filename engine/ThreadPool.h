@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -12,6 +13,11 @@
 // The engine's one pool of worker threads, sized to the hardware and started on
 // first use. Tasks never wait for one another, so calls of the engine nested in a
 // PumpEvents of another share the pool without deadlock.
+//
+// The engine hands out a task every fraction of a millisecond and waits for each.
+// Waking a sleeping thread costs tens of microseconds on a virtual machine, so
+// workers and waiters first look again for a short while before they sleep, and
+// nobody is woken who is not asleep.
 class ThreadPool {
 public:
     // A task's completion, awaited on the submitting thread.
@@ -20,15 +26,20 @@ public:
         // Waits for the task; raises what the task raised.
         void Wait();
         bool Valid() const { return state_ != nullptr; }
+        // Waits, if there is a task, and drops what it raised: before the task's
+        // data goes away.
+        void Settle() noexcept;
 
     private:
         friend class ThreadPool;
         struct State {
+            std::atomic<bool> done{false};
             std::mutex mutex;
             std::condition_variable doneChanged;
-            bool done = false;
-            std::exception_ptr error;
+            bool waiting = false; // under mutex
+            std::exception_ptr error; // written before done
         };
+        void WaitForDone() const noexcept;
         std::shared_ptr<State> state_;
     };
 
@@ -48,6 +59,8 @@ private:
     std::mutex mutex_;
     std::condition_variable queueChanged_;
     std::deque<std::function<void()>> queue_;
+    std::atomic<std::size_t> queued_{0}; // queue_.size(), for looking without the lock
+    unsigned sleeping_ = 0;              // under mutex_
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

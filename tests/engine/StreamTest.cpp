@@ -75,10 +75,11 @@ Outcome DecodeWith(const KeyBuffer& key, const std::string& text, const EngineOp
 }
 
 // Thread counts and window shapes: whole-input windows, windows shorter than their
-// warm-up, and windows of a few bytes.
+// warm-up, and windows of a few bytes. Eight threads, queued up on a smaller
+// machine, take the decoder's other way of the position pass.
 std::vector<EngineOptions> Shapes() {
     std::vector<EngineOptions> shapes;
-    for (const unsigned threads : {1u, 2u, 3u, 0u})
+    for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
         for (const auto& [window, warmUp] :
              {std::pair<std::size_t, std::size_t>{1 << 20, 512 << 10}, {4096, 1024}, {1000, 3000},
               {64, 100}, {7, 3}})
@@ -215,6 +216,57 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
                 EXPECT_NE(got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
                           std::string::npos)
                     << *got.error;
+            }
+        }
+    }
+}
+
+// The decoder's position pass skips whole groups of numbers that stay inside the
+// key: keys where positions wrap past the end every few numbers, a negative start,
+// chains a period apart, and numbers outside a short key in the middle of a group.
+TEST(EngineStream, DecoderMatchesForEveryKeyKind) {
+    std::mt19937 rng(25);
+    struct Case {
+        std::string name;
+        std::unique_ptr<KeyBuffer> key;
+        int alphabet;
+        std::int32_t startOffset;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"short key, small alphabet", RandomKey(500, 8, rng), 8, 17});
+    cases.push_back({"negative start offset", RandomKey(KeySize, 256, rng), 256, -70000});
+    cases.push_back({"start offset beyond a short key", RandomKey(300, 4, rng), 4, 9000});
+    cases.push_back({"periodic key", PeriodicKey(), 64, 5});
+    for (const Case& c : cases) {
+        const auto input = RandomBytes(9000, c.alphabet, rng);
+        const std::string body = ReferenceEncode(*c.key, input, c.startOffset).output;
+        const std::string header = std::to_string(c.startOffset) + " ";
+        const std::size_t cut = body.find(' ', body.size() / 3) + 1;
+        std::string zeros;
+        for (int k = 0; k < 63; ++k)
+            zeros += "0 ";
+        const std::pair<std::string, std::string> texts[] = {
+            {"whole", header + body},
+            {"a number of the key's length",
+             header + body.substr(0, cut) + std::to_string(c.key->KeyLength) + " " + body.substr(cut)},
+            {"a number far below the key", header + body.substr(0, cut) + "-1000000 " + body.substr(cut)},
+            {"a first number short of the key", header + "1 " + body},
+            {"the 64th number on the key's end",
+             "0 " + zeros + std::to_string(c.key->KeyLength - 63) + " 1 " + body},
+        };
+        for (const auto& [kind, text] : texts) {
+            SCOPED_TRACE(c.name + ", " + kind);
+            const ReferenceResult expected = ReferenceDecode(*c.key, text);
+            for (const EngineOptions& options : Shapes()) {
+                SCOPED_TRACE(Describe(options));
+                const Outcome got = DecodeWith(*c.key, text, options);
+                ASSERT_EQ(got.output, expected.output);
+                ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value());
+                if (got.error) {
+                    EXPECT_NE(got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
+                              std::string::npos)
+                        << *got.error;
+                }
             }
         }
     }
