@@ -14,7 +14,7 @@ MAKEFLAGS += --no-print-directory
 # The two programs, and the compressed manual pages that install needs.
 PROGRAMS = zandrel zandrel-cli
 
-.PHONY: all bootstrap configure build programs test run install package test-package \
+.PHONY: format all bootstrap configure build programs test run install package test-package \
         bench test-sanitize fuzz windows test-windows clean
 
 all: build
@@ -40,8 +40,14 @@ programs: configure
 
 test:
 	@bash scripts/bootstrap.sh test
+	@bash scripts/format.sh --check
 	@$(MAKE) build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites every tracked C++ file in the house style (.clang-format); `make test`
+# fails while one has drifted.
+format:
+	@bash scripts/format.sh
 
 # The display is checked before anything is installed or built.
 run:

@@ -1,5 +1,5 @@
-#include "Another.h"
-#include "AppIcon.h"
+#include "app/Another.h"
+#include "app/AppIcon.h"
 
 #include "platform/Application.h"
 #include "platform/MemoryStatus.h"

@@ -1,4 +1,4 @@
-#include "BackupMove.h"
+#include "app/BackupMove.h"
 
 #include "names/BackupName.h"
 #include "platform/FileUtils.h"

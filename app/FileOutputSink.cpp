@@ -1,6 +1,6 @@
-#include "FileOutputSink.h"
+#include "app/FileOutputSink.h"
 
-#include "CommandError.h"
+#include "app/CommandError.h"
 
 FileOutputSink::~FileOutputSink() {
     CloseQuietly();

@@ -1,6 +1,6 @@
-#include "OperationScope.h"
+#include "app/OperationScope.h"
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include "platform/Application.h"
 

@@ -1,6 +1,6 @@
 // The program's entry: the application object, the main window and the event loop.
-#include "AppIcon.h"
-#include "Unit1.h"
+#include "app/AppIcon.h"
+#include "app/Unit1.h"
 
 #include "platform/Application.h"
 

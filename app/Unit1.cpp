@@ -1,6 +1,6 @@
 // The main window's layout, its constructor and creation event, the status line
 // and the four fields that are filled by double-clicking them.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include "engine/RandomSource.h"
 #include "platform/Application.h"

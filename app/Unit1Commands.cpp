@@ -1,11 +1,11 @@
 // The create, encrypt and decrypt commands, and closing the window while one runs.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "BackupMove.h"
-#include "CommandError.h"
-#include "FileOutputSink.h"
-#include "OperationScope.h"
-#include "WindowProgressSink.h"
+#include "app/BackupMove.h"
+#include "app/CommandError.h"
+#include "app/FileOutputSink.h"
+#include "app/OperationScope.h"
+#include "app/WindowProgressSink.h"
 
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"

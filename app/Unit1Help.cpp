@@ -1,6 +1,6 @@
 // The help menu's commands and the menu bar's action items.
-#include "Another.h"
-#include "Unit1.h"
+#include "app/Another.h"
+#include "app/Unit1.h"
 
 #include "platform/Application.h"
 #include "platform/FileUtils.h"

@@ -1,4 +1,4 @@
-#include "WindowProgressSink.h"
+#include "app/WindowProgressSink.h"
 
 #include "platform/Application.h"
 

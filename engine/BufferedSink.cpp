@@ -1,4 +1,4 @@
-#include "BufferedSink.h"
+#include "engine/BufferedSink.h"
 #include <cstring>
 
 BufferedSink::BufferedSink() : buffer_(std::make_unique_for_overwrite<char[]>(Capacity)) {}

@@ -1,5 +1,5 @@
 #pragma once
-#include "Sinks.h"
+#include "engine/Sinks.h"
 #include <cstddef>
 #include <memory>
 

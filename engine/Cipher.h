@@ -1,6 +1,6 @@
 #pragma once
-#include "KeyFile.h"
-#include "Sinks.h"
+#include "engine/KeyFile.h"
+#include "engine/Sinks.h"
 #include <cstdint>
 #include <span>
 

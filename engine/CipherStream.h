@@ -1,8 +1,8 @@
 #pragma once
-#include "EngineOptions.h"
-#include "InputSource.h"
-#include "KeyFile.h"
-#include "Sinks.h"
+#include "engine/EngineOptions.h"
+#include "engine/InputSource.h"
+#include "engine/KeyFile.h"
+#include "engine/Sinks.h"
 #include <cstdint>
 
 // The engine over a stream of input, in windows, on the shared thread pool. The
@@ -35,5 +35,4 @@ void EncodeStream(const KeyBuffer& key, InputSource& input, std::int64_t inputSi
 
 // The bytes of a whole cipher text, header included.
 void DecodeStream(const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
-                  OutputSink& output, ProgressSink& progress,
-                  const EngineOptions& options = {});
+                  OutputSink& output, ProgressSink& progress, const EngineOptions& options = {});

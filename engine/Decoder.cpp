@@ -1,9 +1,9 @@
-#include "Cipher.h"
-#include "CipherStream.h"
-#include "StreamPipeline.h"
-#include "ThreadPool.h"
-#include "EngineError.h"
-#include "ProgressPoints.h"
+#include "engine/Cipher.h"
+#include "engine/CipherStream.h"
+#include "engine/EngineError.h"
+#include "engine/ProgressPoints.h"
+#include "engine/StreamPipeline.h"
+#include "engine/ThreadPool.h"
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -25,7 +25,6 @@ const std::uint8_t* LastSpaceIn(const std::uint8_t* bytes, std::size_t count) {
             return p;
     return nullptr;
 }
-
 
 bool IsDigit(std::uint8_t c) {
     return static_cast<unsigned>(c - '0') < 10u;
@@ -112,7 +111,6 @@ inline WindowClasses ClassifyWindow(const std::uint8_t* at) {
     return {spaces, ~(spaces | digits)};
 }
 
-
 // A short token that converts as [begin, end) does, and goes on converting the
 // same when more bytes of the token follow: the conversion's state written out.
 // Keeps the memory for a token that never ends (no space for gigabytes) small.
@@ -141,9 +139,11 @@ std::vector<std::uint8_t> ShortTokenFor(const std::uint8_t* begin, const std::ui
 // sequential pass, one add and one compare per number in the common case. Returns
 // the first number whose position falls outside the key, or `to`. Kept out of
 // line: inlined into the writer, its running position would live on the stack.
-__attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
-                        const std::uint8_t* __restrict keyBytes, std::int64_t length,
-                        std::uint8_t* __restrict out, std::int64_t& position) {
+__attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict values,
+                                                  std::size_t from, std::size_t to,
+                                                  const std::uint8_t* __restrict keyBytes,
+                                                  std::int64_t length, std::uint8_t* __restrict out,
+                                                  std::int64_t& position) {
     std::int64_t e = position;
     std::size_t j = from;
     for (; j < to; ++j) {
@@ -175,11 +175,11 @@ struct DecodeWindow {
     std::unique_ptr<std::uint8_t[]> text;
     std::size_t capacity = 0;
     std::size_t size = 0;
-    std::size_t carry = 0;              // bytes at the front from the window before
-    std::int64_t origin = 0;            // stream offset of text[carry]
-    std::int64_t firstTokenOffset = 0;  // stream offset where text[0]'s token begins
-    bool header = false;                // the first token is the header
-    bool last = false;                  // the input's end: the last token may lack its space
+    std::size_t carry = 0;             // bytes at the front from the window before
+    std::int64_t origin = 0;           // stream offset of text[carry]
+    std::int64_t firstTokenOffset = 0; // stream offset where text[0]'s token begins
+    bool header = false;               // the first token is the header
+    bool last = false;                 // the input's end: the last token may lack its space
     // What the parse found.
     std::unique_ptr<std::int32_t[]> values;
     std::unique_ptr<std::uint32_t[]> afters; // index after each token's space
@@ -204,8 +204,8 @@ struct DecodeWindow {
     std::int64_t failE = 0; // the running position before number `good`, if it fails
     bool passed = false;
     std::unique_ptr<std::uint8_t[]> bytes; // the key bytes of the numbers
-    ThreadPool::Ticket done;                // the parse
-    ThreadPool::Ticket gathered;            // the key bytes
+    ThreadPool::Ticket done;               // the parse
+    ThreadPool::Ticket gathered;           // the key bytes
 
     void WaitForTasks() noexcept {
         done.Settle();
@@ -278,7 +278,7 @@ struct DecodeWindow {
         std::uint32_t* const afterOut = afters.get();
         std::size_t count = 0;
         const auto add = [&](std::int32_t value, const std::uint8_t* after)
-                             __attribute__((always_inline)) {
+            __attribute__((always_inline)) {
             valueOut[count] = value;
             afterOut[count] = static_cast<std::uint32_t>(after - begin);
             ++count;
@@ -372,9 +372,8 @@ public:
     StreamDecoder(const KeyBuffer& key, std::int64_t inputSize, OutputSink& output,
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
-          inputSize_(inputSize), output_(output), progress_(progress),
-          reports_(inputSize), threads_(EngineThreads(options.threads)),
-          passGathers_(threads_ < WorkersForGroupPass),
+          inputSize_(inputSize), output_(output), progress_(progress), reports_(inputSize),
+          threads_(EngineThreads(options.threads)), passGathers_(threads_ < WorkersForGroupPass),
           inFlight_(threads_ > 1 ? threads_ + 1 : 2),
           window_(DecodeWindowSize(options.windowBytes, inFlight_)) {}
 
@@ -439,7 +438,9 @@ private:
             job.size = static_cast<std::size_t>(space - job.text.get()) + 1;
         } else if (const void* zero = std::memchr(job.text.get(), 0, total)) {
             // No space in the whole window: the token ends in a failure here.
-            job.size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - job.text.get()) + 1;
+            job.size =
+                static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - job.text.get()) +
+                1;
             finished_ = true;
         } else {
             carry_ = ShortTokenFor(job.text.get(), job.text.get() + total);
@@ -463,7 +464,8 @@ private:
         job.good = 0;
         job.gathered = {};
         if (threads_ > 1)
-            job.done = ThreadPool::Shared().Submit([this, &job] { job.Parse(keyLength_, !passGathers_); });
+            job.done =
+                ThreadPool::Shared().Submit([this, &job] { job.Parse(keyLength_, !passGathers_); });
     }
 
     // The sequential pass over the window's numbers: the running position before
@@ -491,7 +493,8 @@ private:
         std::int64_t e = e_;
         job.good = job.tokens;
         if (passGathers_) {
-            const std::size_t j = KeyBytesFor(values, 0, job.tokens, keyBytes, length, job.bytes.get(), e);
+            const std::size_t j =
+                KeyBytesFor(values, 0, job.tokens, keyBytes, length, job.bytes.get(), e);
             if (j < job.tokens) {
                 job.good = j;
                 job.failE = e;
@@ -517,7 +520,8 @@ private:
             }
             // Its bytes, found on the way, are gathered again with the others.
             const std::size_t to = std::min(job.tokens, from + GroupSize);
-            const std::size_t j = KeyBytesFor(values, from, to, keyBytes, length, job.bytes.get(), e);
+            const std::size_t j =
+                KeyBytesFor(values, from, to, keyBytes, length, job.bytes.get(), e);
             if (j < to) {
                 job.good = j;
                 job.failE = e;
@@ -528,8 +532,8 @@ private:
         e_ = e;
         if (job.zeroAt || job.last)
             passEnded_ = true;
-        job.gathered =
-                ThreadPool::Shared().Submit([this, &job] { job.Gather(key_.bytes.data(), keyLength_); });
+        job.gathered = ThreadPool::Shared().Submit(
+            [this, &job] { job.Gather(key_.bytes.data(), keyLength_); });
     }
 
     // Writes the window's bytes with their reports; false when decoding ends in it.
@@ -546,12 +550,14 @@ private:
             std::size_t to = std::min(job.tokens, j + (ProgressStride - sinceReport_));
             bool report = to - j == ProgressStride - sinceReport_;
             if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
-                const std::int64_t threshold = reportAt_ - job.origin + static_cast<std::int64_t>(job.carry);
+                const std::int64_t threshold =
+                    reportAt_ - job.origin + static_cast<std::int64_t>(job.carry);
                 const std::uint32_t* reaching =
-                    threshold <= 0 ? afters + j
-                                   : std::lower_bound(afters + j, afters + to,
-                                                      static_cast<std::uint64_t>(threshold),
-                                                      [](std::uint32_t a, std::uint64_t t) { return a < t; });
+                    threshold <= 0
+                        ? afters + j
+                        : std::lower_bound(afters + j, afters + to,
+                                           static_cast<std::uint64_t>(threshold),
+                                           [](std::uint32_t a, std::uint64_t t) { return a < t; });
                 if (reaching < afters + to) {
                     to = static_cast<std::size_t>(reaching - afters) + 1;
                     report = true;
@@ -619,7 +625,7 @@ private:
     std::int64_t read_ = 0;
     std::vector<std::uint8_t> carry_;
     std::int64_t carryOrigin_ = 0;
-    std::int64_t e_ = 0;      // the pass's running position
+    std::int64_t e_ = 0;     // the pass's running position
     bool passEnded_ = false; // the pass has met the window where decoding ends
     WindowQueue<DecodeWindow> jobs_;
 };

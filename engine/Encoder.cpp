@@ -1,12 +1,12 @@
-#include "Cipher.h"
-#include "CipherStream.h"
-#include "DecimalText.h"
-#include "EncoderChain.h"
-#include "EngineError.h"
-#include "KeyMatchIndex.h"
-#include "ProgressPoints.h"
-#include "StreamPipeline.h"
-#include "ThreadPool.h"
+#include "engine/Cipher.h"
+#include "engine/CipherStream.h"
+#include "engine/DecimalText.h"
+#include "engine/EncoderChain.h"
+#include "engine/EngineError.h"
+#include "engine/KeyMatchIndex.h"
+#include "engine/ProgressPoints.h"
+#include "engine/StreamPipeline.h"
+#include "engine/ThreadPool.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -72,8 +72,8 @@ public:
           threads_(EngineThreads(options.threads)),
           window_(std::max<std::size_t>(options.windowBytes, 1)),
           warmUp_(threads_ > 1 ? options.warmUpBytes : 0),
-          inFlight_(WindowsInFlight(threads_, EncodeWindowBytes(window_, warmUp_))),
-          fix_(window_) {}
+          inFlight_(WindowsInFlight(threads_, EncodeWindowBytes(window_, warmUp_))), fix_(window_) {
+    }
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
@@ -145,8 +145,8 @@ private:
                 chain.Stop(ChainStop::TooFar, 0, match.distance);
                 return;
             }
-            chain.cursor = texts.AppendWithSpace(chain.cursor,
-                                                 static_cast<std::uint64_t>(match.distance));
+            chain.cursor =
+                texts.AppendWithSpace(chain.cursor, static_cast<std::uint64_t>(match.distance));
             p = match.position + 1;
             from = 1;
         } else if (!job.exact) {
@@ -179,14 +179,16 @@ private:
     void WriteWindow(const EncodeWindow& job, bool last) {
         const ChainText& chain = job.chain;
         const std::int64_t end = job.first + static_cast<std::int64_t>(chain.encoded);
-        const std::int64_t lastByte =
-            last && chain.stop == ChainStop::None ? end - 1 : std::numeric_limits<std::int64_t>::max();
+        const std::int64_t lastByte = last && chain.stop == ChainStop::None
+                                          ? end - 1
+                                          : std::numeric_limits<std::int64_t>::max();
         std::size_t written = 0;
         for (;;) {
             const std::int64_t at = std::min(nextReport_, lastByte);
             if (at >= end)
                 break;
-            const std::size_t textEnd = chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
+            const std::size_t textEnd =
+                chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
             output_.Write(chain.text.get() + written, textEnd - written);
             written = textEnd;
             Report(at);

@@ -1,8 +1,8 @@
 #pragma once
 // The encoder's chain of scans over a stretch of input, and the text it writes:
 // the pieces that workers and the ordered writer share.
-#include "DecimalText.h"
-#include "KeyMatchIndex.h"
+#include "engine/DecimalText.h"
+#include "engine/KeyMatchIndex.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -146,7 +146,9 @@ struct ChainText {
         const std::size_t c = after / CheckpointStride;
         const char* at = text.get() + checkpoints[c].offset;
         for (std::size_t k = c * CheckpointStride; k < after; ++k)
-            at = static_cast<const char*>(std::memchr(at, ' ', static_cast<std::size_t>(cursor - at))) + 1;
+            at = static_cast<const char*>(
+                     std::memchr(at, ' ', static_cast<std::size_t>(cursor - at))) +
+                 1;
         return static_cast<std::size_t>(at - text.get());
     }
 };
@@ -159,8 +161,7 @@ public:
     explicit ChainFixer(std::size_t windowBytes) : windowBytes_(windowBytes) {}
 
     void Rerun(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
-               const std::uint8_t* bytes, std::size_t count, std::int64_t trueP,
-               ChainText& chain) {
+               const std::uint8_t* bytes, std::size_t count, std::int64_t trueP, ChainText& chain) {
         scratch_.Reserve(std::max(count, windowBytes_));
         scratch_.Clear();
         scratch_.startP = trueP;

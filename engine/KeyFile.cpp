@@ -1,5 +1,5 @@
-#include "KeyFile.h"
-#include "EngineError.h"
+#include "engine/KeyFile.h"
+#include "engine/EngineError.h"
 #include <algorithm>
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Limits.h"
+#include "engine/Limits.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "KeyMatchIndex.h"
-#include "EngineError.h"
+#include "engine/KeyMatchIndex.h"
+#include "engine/EngineError.h"
 #include <algorithm>
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
-#include "KeyFile.h"
+#include "engine/KeyFile.h"
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "ProgressPoints.h"
-#include "Sinks.h"
+#include "engine/ProgressPoints.h"
+#include "engine/Sinks.h"
 #include <algorithm>
 #include <limits>
 

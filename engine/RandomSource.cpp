@@ -1,5 +1,5 @@
-#include "RandomSource.h"
-#include "Limits.h"
+#include "engine/RandomSource.h"
+#include "engine/Limits.h"
 #include <chrono>
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "StrToInt.h"
+#include "engine/StrToInt.h"
 #include <limits>
 
 namespace {

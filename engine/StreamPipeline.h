@@ -1,8 +1,8 @@
 #pragma once
 // What the streaming encoder and decoder share: reading the input in windows and
 // keeping a bounded queue of windows in flight.
-#include "InputSource.h"
-#include "ThreadPool.h"
+#include "engine/InputSource.h"
+#include "engine/ThreadPool.h"
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -47,8 +47,7 @@ private:
 // Windows in input order, their objects (and buffers) reused once written. Every
 // window type has a ThreadPool::Ticket `done` for its worker's task, and
 // WaitForTasks to wait for every task it has handed out.
-template <typename Window>
-class WindowQueue {
+template <typename Window> class WindowQueue {
 public:
     Window& PushBack() {
         std::unique_ptr<Window> window;

@@ -1,4 +1,4 @@
-#include "ThreadPool.h"
+#include "engine/ThreadPool.h"
 #include <algorithm>
 #include <chrono>
 
@@ -8,8 +8,7 @@ namespace {
 constexpr auto LookAgainFor = std::chrono::microseconds(200);
 
 // Calls `ready` until it is true or LookAgainFor has passed; says which.
-template <typename Ready>
-bool LookAgain(Ready&& ready) {
+template <typename Ready> bool LookAgain(Ready&& ready) {
     const auto until = std::chrono::steady_clock::now() + LookAgainFor;
     for (;;) {
         for (int k = 0; k < 64; ++k) {

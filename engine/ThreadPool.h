@@ -36,7 +36,7 @@ public:
             std::atomic<bool> done{false};
             std::mutex mutex;
             std::condition_variable doneChanged;
-            bool waiting = false; // under mutex
+            bool waiting = false;     // under mutex
             std::exception_ptr error; // written before done
         };
         void WaitForDone() const noexcept;

@@ -19,9 +19,9 @@ public:
     TFileDialog(Mode mode, QWidget* owner);
 
     QString Title;
-    QString FileName;   // full path after OK
-    QString Filter;     // "text|pattern|..."
-    QString DefaultExt; // ".key" or "key"; appended when the chosen name has no extension
+    QString FileName;    // full path after OK
+    QString Filter;      // "text|pattern|..."
+    QString DefaultExt;  // ".key" or "key"; appended when the chosen name has no extension
     int FilterIndex = 1; // 1-based, as the class library counts
 
     bool Execute(); // true on OK

@@ -15,8 +15,8 @@ public:
     explicit LargeBuffer(std::size_t capacity);
     ~LargeBuffer();
     LargeBuffer(LargeBuffer&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+        : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {
+    }
     LargeBuffer& operator=(LargeBuffer&& other) noexcept {
         // The memory held so far goes with `taken`.
         LargeBuffer taken(std::move(other));

@@ -34,8 +34,7 @@ public:
 
 using Clock = std::chrono::steady_clock;
 
-template <typename F>
-double Seconds(F&& run) {
+template <typename F> double Seconds(F&& run) {
     const auto start = Clock::now();
     run();
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -118,8 +117,8 @@ int main(int argc, char** argv) {
     };
     const auto decode = [&] {
         DiscardSink sink;
-        SpanSource source({reinterpret_cast<const std::uint8_t*>(cipher.text.data()),
-                           cipher.text.size()});
+        SpanSource source(
+            {reinterpret_cast<const std::uint8_t*>(cipher.text.data()), cipher.text.size()});
         DecodeStream(*key, source, static_cast<std::int64_t>(cipher.text.size()), sink, quiet,
                      options);
         if (sink.bytes != input.size())

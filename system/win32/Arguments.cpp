@@ -1,7 +1,7 @@
 #include "system/Arguments.h"
 #include "system/win32/Text.h"
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace zsys {
 

@@ -39,9 +39,8 @@ HANDLE OpenChecked(const std::string& path, DWORD access, DWORD disposition, Loc
                    SECURITY_ATTRIBUTES* security) {
     RequireUsablePath(path);
     RefuseDirectory(path);
-    HANDLE handle =
-        ::CreateFileW(win32::Widen(path).c_str(), access, win32::ShareModeFor(lock), security,
-                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(win32::Widen(path).c_str(), access, win32::ShareModeFor(lock),
+                                  security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         RaiseLast(path);
     return handle;
@@ -164,8 +163,8 @@ std::uint64_t File::Seek(std::int64_t offset, SeekFrom from) {
 
 std::size_t File::ReadSome(void* buffer, std::size_t count) {
     DWORD got = 0;
-    if (::ReadFile(ToHandle(handle_), buffer,
-                   static_cast<DWORD>(std::min(count, LargestTransfer)), &got, nullptr))
+    if (::ReadFile(ToHandle(handle_), buffer, static_cast<DWORD>(std::min(count, LargestTransfer)),
+                   &got, nullptr))
         return got;
     const DWORD error = ::GetLastError();
     // A pipe whose writer has gone has simply ended.

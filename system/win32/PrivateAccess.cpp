@@ -44,8 +44,7 @@ std::unique_ptr<PrivateAccess> PrivateAccess::For(unsigned permissions) {
         !::AddAccessAllowedAce(acl, ACL_REVISION, rights, sid) ||
         !::InitializeSecurityDescriptor(&access->descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
         !::SetSecurityDescriptorDacl(&access->descriptor_, TRUE, acl, FALSE) ||
-        !::SetSecurityDescriptorControl(&access->descriptor_, SE_DACL_PROTECTED,
-                                        SE_DACL_PROTECTED))
+        !::SetSecurityDescriptorControl(&access->descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
         return nullptr;
     access->attributes_.nLength = sizeof access->attributes_;
     access->attributes_.lpSecurityDescriptor = &access->descriptor_;

@@ -1,8 +1,8 @@
 #include "system/SecureRandom.h"
 #include "system/win32/Win32Error.h"
 #include <algorithm>
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 
 namespace zsys {
 

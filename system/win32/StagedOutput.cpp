@@ -61,10 +61,10 @@ void StagedOutput::CreateNamed() {
         const std::string name = base_ + TemporaryMark + RandomNameSuffix();
         // DELETE, and sharing deletion, so that the mark can be set and lifted and a
         // control handler can remove the file while it is open.
-        HANDLE handle = ::CreateFileW(win32::Widen(name).c_str(),
-                                      GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                      privateAccess ? privateAccess->Attributes() : nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle =
+            ::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                          FILE_SHARE_DELETE, privateAccess ? privateAccess->Attributes() : nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS && attempt < 100)
@@ -104,8 +104,7 @@ void StagedOutput::Commit(bool sync) {
 // the move itself refuses to replace then.
 void StagedOutput::MoveIntoPlace() {
     const DWORD flags = (mayReplace_ ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
-    if (::MoveFileExW(win32::Widen(temporaryPath_).c_str(), win32::Widen(target_).c_str(),
-                      flags))
+    if (::MoveFileExW(win32::Widen(temporaryPath_).c_str(), win32::Widen(target_).c_str(), flags))
         return;
     const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)

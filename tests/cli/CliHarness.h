@@ -50,7 +50,7 @@ public:
     std::vector<std::string> Entries() const;
     // Whether the process `pid` holds a file in the folder open for writing: its
     // staged output, whether that has a name yet or not.
-    bool IsWritingIntoFolder(ProcessId pid) const; // POSIX only
+    bool IsWritingIntoFolder(ProcessId pid) const;  // POSIX only
     unsigned ModeOf(const std::string& name) const; // POSIX only
     // Ends the tool's process at once, without letting it clean up.
     static void Kill(ProcessId pid);

@@ -45,8 +45,8 @@ std::wstring ToolPath() {
 HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposition, bool append) {
     SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
     HANDLE handle = ::CreateFileW(path.c_str(), access | (append ? FILE_APPEND_DATA : 0),
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(handle, INVALID_HANDLE_VALUE) << "cannot open a stream for the tool";
     return handle;
 }
@@ -97,9 +97,8 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     const std::wstring folder = Wide(PathOf(""));
-    const BOOL started =
-        ::CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                         folder.c_str(), &startup, &process);
+    const BOOL started = ::CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                          0, nullptr, folder.c_str(), &startup, &process);
     EXPECT_TRUE(started) << "cannot start the tool, error " << ::GetLastError();
     ::CloseHandle(inRead);
     if (out != nullptr)

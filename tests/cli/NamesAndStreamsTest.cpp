@@ -16,9 +16,11 @@ TEST_F(CliTest, RoundTripsFilesWithChineseAndSpacesInTheirNames) {
     const std::string original = RandomBytes(5000, 7) + BytesTextModeWouldChange();
     Write("报告 2024.pdf", original);
     ASSERT_EQ(Run({"keygen", "我的 钥匙.key"}).exitCode, 0);
-    const CliResult encrypted = Run({"encrypt", "-k", "我的 钥匙.key", "报告 2024.pdf", "密文 甲.txt"});
+    const CliResult encrypted =
+        Run({"encrypt", "-k", "我的 钥匙.key", "报告 2024.pdf", "密文 甲.txt"});
     ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
-    const CliResult decrypted = Run({"decrypt", "-k", "我的 钥匙.key", "密文 甲.txt", "还原 乙.pdf"});
+    const CliResult decrypted =
+        Run({"decrypt", "-k", "我的 钥匙.key", "密文 甲.txt", "还原 乙.pdf"});
     ASSERT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_TRUE(Read("还原 乙.pdf") == original);
     // Nothing else in the folder: no temporary file, no name mangled on the way.
@@ -57,7 +59,8 @@ TEST_F(CliTest, NothingIsReplacedWithoutForce) {
     EXPECT_EQ(keygen.exitCode, 1);
     EXPECT_EQ(Read("k").size(), 4 + ExampleKey().size());
 
-    const CliResult forced = Run({"encrypt", "-k", "k", "-s", "6", "--force", "in", "输出 文件.txt"});
+    const CliResult forced =
+        Run({"encrypt", "-k", "k", "-s", "6", "--force", "in", "输出 文件.txt"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(Read("输出 文件.txt"), "6 1 2 0 ");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "k", "输出 文件.txt"}));

@@ -112,8 +112,8 @@ TEST_F(CliTest, KeygenGivesTheKeyAnOwnerOnlyAcl) {
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ASSERT_EQ(::GetNamedSecurityInfoW(Wide(PathOf("钥匙.key")).c_str(), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
-                                      nullptr, &descriptor),
+                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                                      &descriptor),
               static_cast<DWORD>(ERROR_SUCCESS));
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -142,11 +142,11 @@ TEST_F(CliTest, AKeyWeMayNotReadIsRefused) {
     // An empty DACL grants nobody anything.
     ACL empty{};
     ASSERT_TRUE(::InitializeAcl(&empty, sizeof empty, ACL_REVISION));
-    ASSERT_EQ(::SetNamedSecurityInfoW(Wide(PathOf("k")).data(), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION |
-                                          PROTECTED_DACL_SECURITY_INFORMATION,
-                                      nullptr, nullptr, &empty, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(
+        ::SetNamedSecurityInfoW(Wide(PathOf("k")).data(), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, &empty, nullptr),
+        static_cast<DWORD>(ERROR_SUCCESS));
     HANDLE probe = ::CreateFileW(Wide(PathOf("k")).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {

@@ -22,8 +22,8 @@ public:
         if (given_ >= failAfter_)
             throw std::runtime_error("read failed");
         static constexpr std::size_t Pieces[] = {1, 4093, 7, 65536, 300};
-        std::size_t count = std::min({capacity, bytes_.size() - given_, Pieces[reads_++ % 5],
-                                      failAfter_ - given_});
+        std::size_t count =
+            std::min({capacity, bytes_.size() - given_, Pieces[reads_++ % 5], failAfter_ - given_});
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(given_), count, buffer);
         given_ += count;
         return count;
@@ -81,8 +81,11 @@ std::vector<EngineOptions> Shapes() {
     std::vector<EngineOptions> shapes;
     for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
         for (const auto& [window, warmUp] :
-             {std::pair<std::size_t, std::size_t>{1 << 20, 512 << 10}, {4096, 1024}, {1000, 3000},
-              {64, 100}, {7, 3}})
+             {std::pair<std::size_t, std::size_t>{1 << 20, 512 << 10},
+              {4096, 1024},
+              {1000, 3000},
+              {64, 100},
+              {7, 3}})
             shapes.push_back({threads, window, warmUp});
     return shapes;
 }
@@ -172,8 +175,7 @@ TEST(EngineStream, EncoderFailuresLeaveTheReferencePrefix) {
         SCOPED_TRACE("failing read, " + Describe(options));
         const Outcome got = EncodeWith(*key, input, 0, options, 6123);
         EXPECT_EQ(got.error, "read failed");
-        EXPECT_EQ(got.output,
-                  ReferenceEncode(*key, std::span(input).first(6123), 0).output);
+        EXPECT_EQ(got.output, ReferenceEncode(*key, std::span(input).first(6123), 0).output);
     }
 }
 
@@ -196,8 +198,8 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
         {"byte 0 right after a space", "77 " + body.substr(0, body.find(' ', 4000) + 1) + '\0'},
         {"byte 0 at the very end", "77 " + body + '\0'},
         {"odd tokens", "5 +1 3x x7 -  \t12\r\n34 4294967298 \v\v9 0 1 2 "},
-        {"tokens longer than a window", "3 " + digits + " 1 -" + digits + "7 2 " + blanks + "8 " +
-                                            blanks + "x" + digits + " 5 "},
+        {"tokens longer than a window",
+         "3 " + digits + " 1 -" + digits + "7 2 " + blanks + "8 " + blanks + "x" + digits + " 5 "},
         {"a header longer than a window", blanks + "-" + digits + " 3 4 "},
         {"a last token of blanks", "9 1 2 " + blanks},
         {"a last token of blanks and a byte 0", "9 1 2 " + blanks + '\0'},
@@ -247,9 +249,11 @@ TEST(EngineStream, DecoderMatchesForEveryKeyKind) {
             zeros += "0 ";
         const std::pair<std::string, std::string> texts[] = {
             {"whole", header + body},
-            {"a number of the key's length",
-             header + body.substr(0, cut) + std::to_string(c.key->KeyLength) + " " + body.substr(cut)},
-            {"a number far below the key", header + body.substr(0, cut) + "-1000000 " + body.substr(cut)},
+            {"a number of the key's length", header + body.substr(0, cut) +
+                                                 std::to_string(c.key->KeyLength) + " " +
+                                                 body.substr(cut)},
+            {"a number far below the key",
+             header + body.substr(0, cut) + "-1000000 " + body.substr(cut)},
             {"a first number short of the key", header + "1 " + body},
             {"the 64th number on the key's end",
              "0 " + zeros + std::to_string(c.key->KeyLength - 63) + " 1 " + body},

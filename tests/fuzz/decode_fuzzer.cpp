@@ -102,8 +102,8 @@ Outcome RunDecoder(const KeyBuffer& key, const std::vector<std::uint8_t>& text) 
         FUZZ_CHECK(progress.last == 100);
 
     // The same text in windows of a few bytes, on several threads, decodes the same.
-    for (const EngineOptions options : {EngineOptions{1, 2 + text.size() % 11},
-                                        EngineOptions{3, 2 + text.size() % 7}}) {
+    for (const EngineOptions options :
+         {EngineOptions{1, 2 + text.size() % 11}, EngineOptions{3, 2 + text.size() % 7}}) {
         StringSink windowed;
         NullProgressSink quiet;
         SpanSource source(text);
