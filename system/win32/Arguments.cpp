@@ -1,7 +1,8 @@
 #include "system/Arguments.h"
 #include "system/win32/Text.h"
-#include <shellapi.h>
 #include <windows.h>
+// Needs the types <windows.h> defines first.
+#include <shellapi.h>
 
 namespace zsys {
 

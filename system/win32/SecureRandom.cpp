@@ -1,8 +1,9 @@
 #include "system/SecureRandom.h"
 #include "system/win32/Win32Error.h"
 #include <algorithm>
-#include <bcrypt.h>
 #include <windows.h>
+// Needs the types <windows.h> defines first.
+#include <bcrypt.h>
 
 namespace zsys {
 
