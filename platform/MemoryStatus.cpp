@@ -1,12 +1,7 @@
 #include "platform/MemoryStatus.h"
+#include "system/Memory.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <string>
 
 namespace {
 
@@ -15,61 +10,29 @@ std::function<MemoryStatusEx()>& Provider() {
     return provider;
 }
 
-// The value of a "Key:   1234 kB" line, in bytes.
-std::optional<std::uint64_t> FieldBytes(std::string_view text, std::string_view key) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() <= key.size() || line.substr(0, key.size()) != key ||
-            line[key.size()] != ':')
-            continue;
-        line.remove_prefix(key.size() + 1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        std::uint64_t value = 0;
-        const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-        if (error != std::errc() || rest == line.data())
-            return std::nullopt;
-        std::string_view unit(rest, static_cast<std::size_t>(line.data() + line.size() - rest));
-        while (!unit.empty() && unit.front() == ' ')
-            unit.remove_prefix(1);
-        const std::uint64_t scale = unit.starts_with("kB") ? 1024 : 1;
-        if (value > UINT64_MAX / scale)
-            return std::nullopt;
-        return value * scale;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-MemoryStatusEx ParseMemInfo(std::string_view text) {
+// The class library's figures, the load rounded to the nearest whole percent.
+MemoryStatusEx StatusOf(const zsys::PhysicalMemory& memory) {
     MemoryStatusEx status;
-    const auto total = FieldBytes(text, "MemTotal");
-    if (!total || *total == 0)
+    if (memory.total == 0)
         return status;
-    auto available = FieldBytes(text, "MemAvailable");
-    if (!available)
-        available = FieldBytes(text, "MemFree");
-    status.TotalPhys = *total;
-    status.AvailPhys = available ? std::min(*available, *total) : 0;
+    status.TotalPhys = memory.total;
+    status.AvailPhys = memory.available;
     const unsigned __int128 used = status.TotalPhys - status.AvailPhys;
     status.MemoryLoad =
         static_cast<std::uint32_t>((used * 100 + status.TotalPhys / 2) / status.TotalPhys);
     return status;
 }
 
+} // namespace
+
+MemoryStatusEx ParseMemInfo(std::string_view text) {
+    return StatusOf(zsys::ParseMemInfo(text));
+}
+
 MemoryStatusEx GlobalMemoryStatusEx() {
     if (Provider())
         return Provider()();
-    std::ifstream file("/proc/meminfo");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseMemInfo(text.str());
+    return StatusOf(zsys::QueryPhysicalMemory());
 }
 
 void SetMemoryStatusProvider(std::function<MemoryStatusEx()> provider) {

@@ -10,8 +10,8 @@ struct MemoryStatusEx {
     std::uint64_t AvailPhys = 0;  // bytes
 };
 
-// On Linux: total and available memory from /proc/meminfo; the load is the share
-// not available.
+// Total and available physical memory as the system layer reports them; the load
+// is the share not available.
 MemoryStatusEx GlobalMemoryStatusEx();
 
 // Tests: replace the system's figures; nullptr restores them.

@@ -175,7 +175,7 @@ int ShowMessageBox(const MessageBoxRequest& request) {
     return ShowRealBox(request);
 }
 
-int MessageBoxA(HWND owner, const QString& text, const QString& caption, unsigned flags) {
+int MessageBoxA(OwnerWindow owner, const QString& text, const QString& caption, unsigned flags) {
     const bool applicationOwned = !owner || (Application && owner == Application->Handle());
     if (applicationOwned)
         return ShowMessageBox(

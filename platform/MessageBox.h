@@ -3,7 +3,8 @@
 #include <functional>
 
 class QWidget;
-using HWND = QWidget*;
+// The window that owns a box (the name HWND is taken by Qt on Windows).
+using OwnerWindow = QWidget*;
 
 inline constexpr unsigned MB_OK = 0x0;
 inline constexpr unsigned MB_OKCANCEL = 0x1;
@@ -16,7 +17,7 @@ inline constexpr int IDCANCEL = 2;
 // usable while the box is open; with a form as owner that form is disabled. Either
 // way the call returns only when the box is closed. A lone carriage return in the
 // text is shown as a line break.
-int MessageBoxA(HWND owner, const QString& text, const QString& caption, unsigned flags);
+int MessageBoxA(OwnerWindow owner, const QString& text, const QString& caption, unsigned flags);
 
 // What a box was asked to show; tests see and answer boxes through this.
 struct MessageBoxRequest {
