@@ -81,9 +81,11 @@ picture() {
 
 # grab WINDOW FILE: waits until the window shows more than a few colours (it is
 # mapped before it is painted), then keeps a picture of it in FILE.
+# The polls here allow 30 s, like the others: on a machine loaded far beyond its
+# cores, painting and typing can lag by many seconds.
 grab() {
     local window=$1 shot=$2 colours=0
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         if picture "$window" "$shot"; then
             colours=$(identify -format '%k' "$shot")
             ((colours > 16)) && return 0
@@ -110,7 +112,7 @@ shoot_changed() {
     local window=$1 before=$2 shot="$artifacts/journey-$3.png"
     local last="$work/last.png" now="$work/now.png"
     cp "$before" "$last"
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         sleep 0.1
         picture "$window" "$now" || continue
         if (($(pixels_apart "$before" "$now") > 60)) && (($(pixels_apart "$last" "$now") == 0)); then
