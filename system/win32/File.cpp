@@ -16,8 +16,6 @@ using win32::RaiseLast;
 using win32::ToHandle;
 using win32::ToNative;
 
-constexpr File::Native NoHandle = -1;
-
 // Which standard streams had no handle when the program started (bit per stream).
 int closedAtStart = 0;
 

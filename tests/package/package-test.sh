@@ -162,8 +162,7 @@ chmod +x "$work/opener/xdg-open"
 program=$!
 xvfb_kill_on_exit "$program"
 
-if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) ||
-    [[ -z $window ]]; then
+if ! window=$(xvfb_main_window); then
     fail "no window titled Zandrelv1.2 appeared"
     exit 1
 fi

@@ -4,6 +4,8 @@
 #   xvfb_require TOOL...   exits 77 (skipped) unless every tool is installed
 #   xvfb_start             makes $xvfb_work, starts Xvfb and exports DISPLAY
 #   xvfb_kill_on_exit PID  ends that process, if still running, when the script exits
+#   xvfb_main_window       prints the id of the visible main window, waiting up to
+#                          60 s; fails (status 1) when none appears
 
 xvfb_require() {
     local tool
@@ -29,6 +31,12 @@ xvfb_cleanup() {
 }
 
 xvfb_kill_on_exit() { xvfb_doomed+=("$1"); }
+
+xvfb_main_window() {
+    local window
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) &&
+        [[ -n $window ]] && echo "$window"
+}
 
 xvfb_start() {
     xvfb_work=$(mktemp -d)

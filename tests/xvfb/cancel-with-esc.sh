@@ -45,8 +45,7 @@ expect() {
 
 expect ready
 read -r _ x y <<<"$said"
-if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) ||
-    [[ -z $window ]]; then
+if ! window=$(xvfb_main_window); then
     echo "no window titled Zandrelv1.2 appeared"
     exit 1
 fi

@@ -17,8 +17,7 @@ mkdir -m 700 "$work/runtime"
 program_pid=$!
 xvfb_kill_on_exit "$program_pid"
 
-if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) ||
-    [[ -z $window ]]; then
+if ! window=$(xvfb_main_window); then
     echo "no window titled Zandrelv1.2 appeared"
     exit 1
 fi
