@@ -1,5 +1,6 @@
 #include "engine/BufferedSink.h"
 #include <cstring>
+#include <utility>
 
 BufferedSink::BufferedSink() : buffer_(std::make_unique_for_overwrite<char[]>(Capacity)) {}
 
@@ -10,14 +11,37 @@ void BufferedSink::Write(const void* bytes, std::size_t count) {
         WriteOut(bytes, count);
         return;
     }
-    std::memcpy(buffer_.get() + used_, bytes, count);
+    if (count == 0)
+        return;
+    char* const copy = buffer_.get() + used_;
+    std::memcpy(copy, bytes, count);
     used_ += count;
+    Append(copy, count);
+}
+
+void BufferedSink::WriteStable(const void* bytes, std::size_t count) {
+    if (count > 0)
+        Append(static_cast<const char*>(bytes), count);
+}
+
+void BufferedSink::Append(const char* bytes, std::size_t count) {
+    if (!pieces_.empty() && pieces_.back().bytes + pieces_.back().count == bytes)
+        pieces_.back().count += count;
+    else
+        pieces_.push_back({bytes, count});
 }
 
 void BufferedSink::Flush() {
-    if (used_ == 0)
+    if (pieces_.empty())
         return;
-    const std::size_t count = used_;
-    used_ = 0;
-    WriteOut(buffer_.get(), count);
+    // The copies stay in the buffer while they are written out; only the list of
+    // pieces is emptied first.
+    writing_.clear();
+    std::swap(writing_, pieces_);
+    struct EmptyBuffer {
+        std::size_t& used;
+        ~EmptyBuffer() { used = 0; }
+    } emptied{used_};
+    for (const Piece& piece : writing_)
+        WriteOut(piece.bytes, piece.count);
 }

@@ -161,6 +161,29 @@ __attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict
     return j;
 }
 
+// The running position through the numbers [from, to) from e, as KeyBytesFor
+// moves it, without reading the key: the pass over a group whose bytes a worker
+// gathers afterwards. Returns the first number outside the key, or `to`.
+__attribute__((noinline)) std::size_t PositionsThrough(const std::int32_t* __restrict values,
+                                                       std::size_t from, std::size_t to,
+                                                       std::int64_t length,
+                                                       std::int64_t& position) {
+    std::int64_t e = position;
+    std::size_t j = from;
+    for (; j < to; ++j) {
+        const std::int32_t f = values[j];
+        std::int64_t q = e + f;
+        if (static_cast<std::uint64_t>(q) >= static_cast<std::uint64_t>(length)) [[unlikely]] {
+            if (q <= length || f < 0 || f >= length)
+                break;
+            q = f;
+        }
+        e = q + 1;
+    }
+    position = e;
+    return j;
+}
+
 // Workers from which on the pass goes by groups and leaves the key bytes to them.
 inline constexpr unsigned WorkersForGroupPass = 8;
 
@@ -380,6 +403,7 @@ public:
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
+        ReleaseOnFailure release(output_);
         Fill(input);
         if (read_ == 0) {
             reader_.RaiseIfFailed();
@@ -398,6 +422,7 @@ public:
                 job.gathered.Wait();
 
             const bool more = WriteWindow(job);
+            output_.Release();
             jobs_.PopFront();
             if (!more)
                 return;
@@ -518,10 +543,9 @@ private:
                 e = end;
                 continue;
             }
-            // Its bytes, found on the way, are gathered again with the others.
+            // Its bytes are gathered with the others.
             const std::size_t to = std::min(job.tokens, from + GroupSize);
-            const std::size_t j =
-                KeyBytesFor(values, from, to, keyBytes, length, job.bytes.get(), e);
+            const std::size_t j = PositionsThrough(values, from, to, length, e);
             if (j < to) {
                 job.good = j;
                 job.failE = e;
@@ -568,14 +592,14 @@ private:
             if (job.good < to) {
                 const std::int32_t f = job.values[job.good];
                 const std::int64_t sum = job.failE + f;
-                output_.Write(out + written, job.good - written);
+                output_.WriteStable(out + written, job.good - written);
                 RaiseOutsideKey(job.StreamOffset(job.TokenStart(job.good)), f,
                                 sum > key_.KeyLength ? f : sum, key_.KeyLength);
             }
             j = to;
             sinceReport_ += to - from;
             if (report) {
-                output_.Write(out + written, to - written);
+                output_.WriteStable(out + written, to - written);
                 written = to;
                 const std::int64_t readPoint = job.StreamOffset(afters[to - 1]);
                 Report(readPoint);
@@ -584,7 +608,7 @@ private:
             }
         }
         if (job.tokens > written)
-            output_.Write(out + written, job.tokens - written);
+            output_.WriteStable(out + written, job.tokens - written);
         if (job.zeroAt)
             RaiseByteZero(job.StreamOffset(*job.zeroAt));
         return !job.last;

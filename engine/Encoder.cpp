@@ -78,6 +78,7 @@ public:
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
+        ReleaseOnFailure release(output_);
         std::int64_t trueP = startOffset_;
         for (;;) {
             while (!reader_.Done() && jobs_.Size() < inFlight_)
@@ -94,6 +95,7 @@ public:
                 fix_.Rerun(scanner_, TheShortNumberTexts(), job.Bytes(), job.count, trueP,
                            job.chain);
             WriteWindow(job, last);
+            output_.Release();
             trueP = job.chain.endP;
             jobs_.PopFront();
         }
@@ -189,7 +191,7 @@ private:
                 break;
             const std::size_t textEnd =
                 chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
-            output_.Write(chain.text.get() + written, textEnd - written);
+            output_.WriteStable(chain.text.get() + written, textEnd - written);
             written = textEnd;
             Report(at);
             if (at == lastByte)
@@ -197,7 +199,7 @@ private:
             nextReport_ = reports_.After(at);
         }
         if (chain.Length() > written)
-            output_.Write(chain.text.get() + written, chain.Length() - written);
+            output_.WriteStable(chain.text.get() + written, chain.Length() - written);
         switch (chain.stop) {
         case ChainStop::None:
             return;

@@ -10,6 +10,14 @@ class OutputSink {
 public:
     virtual ~OutputSink() = default;
     virtual void Write(const void* bytes, std::size_t count) = 0;
+    // Like Write, for bytes that stay where they are, unchanged, until the next
+    // Release: the sink may point at them instead of copying them, and hand them on
+    // by Release at the latest. The engine hands over its own buffers this way.
+    virtual void WriteStable(const void* bytes, std::size_t count) { Write(bytes, count); }
+    // The engine is about to reuse or free what it gave to WriteStable: the sink
+    // must be done with it when this returns. Called before the engine returns, and
+    // before it raises (then a failure of the sink here is not reported).
+    virtual void Release() {}
 };
 
 // Progress of EncodeBytes and DecodeCipherText. Conceptually called after every

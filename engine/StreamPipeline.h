@@ -2,6 +2,7 @@
 // What the streaming encoder and decoder share: reading the input in windows and
 // keeping a bounded queue of windows in flight.
 #include "engine/InputSource.h"
+#include "engine/Sinks.h"
 #include "engine/ThreadPool.h"
 #include <algorithm>
 #include <cstddef>
@@ -42,6 +43,29 @@ public:
 private:
     bool done_ = false;
     std::exception_ptr error_;
+};
+
+// Releases what the engine handed to the sink when a run ends by an exception,
+// before the windows that hold it go away. A failure of the sink then is not the
+// one to report: the exception under way is.
+class ReleaseOnFailure {
+public:
+    explicit ReleaseOnFailure(OutputSink& output)
+        : output_(output), exceptions_(std::uncaught_exceptions()) {}
+    ~ReleaseOnFailure() {
+        if (std::uncaught_exceptions() > exceptions_) {
+            try {
+                output_.Release();
+            } catch (...) {
+            }
+        }
+    }
+    ReleaseOnFailure(const ReleaseOnFailure&) = delete;
+    ReleaseOnFailure& operator=(const ReleaseOnFailure&) = delete;
+
+private:
+    OutputSink& output_;
+    int exceptions_;
 };
 
 // Windows in input order, their objects (and buffers) reused once written. Every
