@@ -8,9 +8,11 @@
 #include "engine/StreamPipeline.h"
 #include "engine/ThreadPool.h"
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -58,6 +60,10 @@ struct EncodeWindow {
     bool exact = false;     // run from the true start: no guess to check
     ChainText chain;
     ThreadPool::Ticket done;
+    // Where the worker reads the window itself: its read's failure, and when the
+    // read is over (count and readError are set then).
+    std::exception_ptr readError;
+    std::atomic<bool> read{false};
 
     void WaitForTasks() noexcept { done.Settle(); }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
@@ -79,6 +85,15 @@ public:
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(output_);
+        if (const PositionalInput* positional = input.Positional(); positional && threads_ > 1)
+            RunReadByWorkers(*positional);
+        else
+            RunReadHere(input);
+    }
+
+private:
+    // The calling thread reads the windows, one after the other.
+    void RunReadHere(InputSource& input) {
         std::int64_t trueP = startOffset_;
         for (;;) {
             while (!reader_.Done() && jobs_.Size() < inFlight_)
@@ -91,18 +106,115 @@ public:
                 job.done.Wait();
             else
                 RunWindow(job, trueP);
-            if (!job.exact && job.chain.startP != trueP)
-                fix_.Rerun(scanner_, TheShortNumberTexts(), job.Bytes(), job.count, trueP,
-                           job.chain);
-            WriteWindow(job, last);
-            output_.Release();
-            trueP = job.chain.endP;
-            jobs_.PopFront();
+            trueP = Finish(job, trueP, last);
         }
         reader_.RaiseIfFailed();
     }
 
-private:
+    // Each worker reads its own window and the warm-up bytes before it. The input
+    // ends at the first window that comes short; the windows read past it are
+    // dropped. Whether the end is an end or a failure, a read on this thread tells.
+    void RunReadByWorkers(const PositionalInput& input) {
+        std::int64_t trueP = startOffset_;
+        std::int64_t planned = 0;
+        bool ended = false;
+        std::exception_ptr failure;
+        for (;;) {
+            while (!ended && jobs_.Size() < inFlight_) {
+                SubmitReadingWindow(input, planned);
+                planned += static_cast<std::int64_t>(window_);
+            }
+            EncodeWindow& job = jobs_.Front();
+            WaitForRead(job);
+            if (job.readError) {
+                failure = job.readError;
+                break;
+            }
+            const bool full = job.count == window_;
+            if (!full) {
+                ended = true;
+                failure = ConfirmEnd(input, job.first + static_cast<std::int64_t>(job.count));
+            }
+            if (job.count == 0)
+                break;
+            bool last = !full;
+            if (full) {
+                EncodeWindow& next = jobs_[1];
+                WaitForRead(next);
+                last = next.count == 0;
+            }
+            job.done.Wait();
+            trueP = Finish(job, trueP, last);
+            if (!full)
+                break;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    void WaitForRead(EncodeWindow& job) {
+        if (!job.read.load(std::memory_order_acquire))
+            job.done.Wait();
+    }
+
+    // A read on this thread at the end a worker found: nothing when the input has
+    // ended there, the failure otherwise.
+    static std::exception_ptr ConfirmEnd(const PositionalInput& input, std::int64_t at) {
+        try {
+            std::uint8_t byte;
+            input.ReadAt(static_cast<std::uint64_t>(at), &byte, 1);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+
+    void SubmitReadingWindow(const PositionalInput& input, std::int64_t first) {
+        EncodeWindow& job = jobs_.PushBack();
+        job.first = first;
+        job.warm = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_), first));
+        job.input.resize(job.warm + window_);
+        job.exact = first == 0;
+        job.count = 0;
+        job.readError = nullptr;
+        job.read.store(false, std::memory_order_relaxed);
+        job.chain.Reserve(window_);
+        job.done = ThreadPool::Shared().Submit([this, &input, &job] {
+            try {
+                job.count = input.ReadAt(static_cast<std::uint64_t>(job.first),
+                                         job.input.data() + job.warm, window_);
+            } catch (...) {
+                job.readError = std::current_exception();
+            }
+            // The warm-up bytes were the window before's, which reports their
+            // failure; without them the chain simply starts from a guess.
+            std::size_t warm = 0;
+            if (job.count > 0 && job.warm > 0) {
+                try {
+                    warm = input.ReadAt(static_cast<std::uint64_t>(job.first) - job.warm,
+                                        job.input.data(), job.warm);
+                } catch (...) {
+                }
+            }
+            job.read.store(true, std::memory_order_release);
+            if (job.count > 0)
+                RunWindow(job, job.exact ? startOffset_ : GuessedStart, warm == job.warm);
+        });
+    }
+
+    // Checks the window's guessed start against the true one, fixes its text where
+    // they differ, writes it; returns the true chain's position after it.
+    std::int64_t Finish(EncodeWindow& job, std::int64_t trueP, bool last) {
+        if (!job.exact && job.chain.startP != trueP)
+            fix_.Rerun(scanner_, TheShortNumberTexts(), job.Bytes(), job.count, trueP, job.chain);
+        WriteWindow(job, last);
+        output_.Release();
+        const std::int64_t after = job.chain.endP;
+        jobs_.PopFront();
+        return after;
+    }
+
     void ReadWindow(InputSource& input) {
         // The warm-up bytes are the end of the window before, which is still in the
         // queue (a worker may be reading it too) unless this is the first window.
@@ -128,7 +240,7 @@ private:
     }
 
     // Encodes the window; an exact job from `p`, a guessed one after its warm-up.
-    void RunWindow(EncodeWindow& job, std::int64_t p) {
+    void RunWindow(EncodeWindow& job, std::int64_t p, bool warmUp = true) {
         const ShortNumberTexts& texts = TheShortNumberTexts();
         ChainText& chain = job.chain;
         chain.Clear();
@@ -151,7 +263,7 @@ private:
                 texts.AppendWithSpace(chain.cursor, static_cast<std::uint64_t>(match.distance));
             p = match.position + 1;
             from = 1;
-        } else if (!job.exact) {
+        } else if (!job.exact && warmUp) {
             p = WarmUp(job.input.data(), job.warm, p);
         }
         if (from == 0)

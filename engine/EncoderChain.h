@@ -4,11 +4,16 @@
 #include "engine/DecimalText.h"
 #include "engine/KeyMatchIndex.h"
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct Match {
     std::int64_t position; // Length() or more when the scan fails
@@ -145,11 +150,34 @@ struct ChainText {
             return Length();
         const std::size_t c = after / CheckpointStride;
         const char* at = text.get() + checkpoints[c].offset;
-        for (std::size_t k = c * CheckpointStride; k < after; ++k)
-            at = static_cast<const char*>(
-                     std::memchr(at, ' ', static_cast<std::size_t>(cursor - at))) +
-                 1;
-        return static_cast<std::size_t>(at - text.get());
+        const char* end = AfterSpaces(at, after - c * CheckpointStride);
+        return static_cast<std::size_t>(end - text.get());
+    }
+
+private:
+    // Just after the `count`-th space from `at`, which the text holds. The text's
+    // room past its end lets a 16-byte load run over it.
+    static const char* AfterSpaces(const char* at, std::size_t count) {
+        if (count == 0)
+            return at;
+#if defined(__SSE2__)
+        const __m128i space = _mm_set1_epi8(' ');
+        for (;; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+            const auto found = static_cast<std::size_t>(std::popcount(spaces));
+            if (found >= count) {
+                for (; count > 1; --count)
+                    spaces &= spaces - 1;
+                return at + std::countr_zero(spaces) + 1;
+            }
+            count -= found;
+        }
+#else
+        for (; count > 0; ++at)
+            count -= *at == ' ';
+        return at;
+#endif
     }
 };
 

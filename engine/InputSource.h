@@ -5,8 +5,26 @@
 #include <cstring>
 #include <span>
 
-// Where the streaming engine's input comes from. The engine calls Read on the
-// calling thread only, one call after the other, and never after it returned 0.
+// A source that can also be read at any offset, by several threads at once (a
+// regular file): the engine's workers then read their windows themselves.
+class PositionalInput {
+public:
+    // Up to `count` bytes from `offset`, counted from the source's first byte.
+    // Fewer only where the source ends, or where a failure stops the read after
+    // some bytes: a read from the offset after them then raises it. Raises on a
+    // failure at `offset` itself.
+    virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
+                               std::size_t count) const = 0;
+
+protected:
+    ~PositionalInput() = default;
+};
+
+// Where the streaming engine's input comes from. The engine either calls Read on
+// the calling thread only, one call after the other, and never after it returned 0;
+// or, with several threads and a source that offers it, reads only through
+// Positional(), from its workers, and from the calling thread where it needs to
+// know whether the input ended or failed.
 class InputSource {
 public:
     virtual ~InputSource() = default;
@@ -14,20 +32,32 @@ public:
     // Raises on failure; the engine then hands over the output of every byte read
     // before and raises the same exception.
     virtual std::size_t Read(std::uint8_t* buffer, std::size_t capacity) = 0;
+    // The same bytes read at any offset, or null. Bytes that appear past an end
+    // the engine has seen are not read.
+    virtual const PositionalInput* Positional() const { return nullptr; }
 };
 
 // Bytes already in memory.
-class SpanSource : public InputSource {
+class SpanSource : public InputSource, private PositionalInput {
 public:
-    explicit SpanSource(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
+    explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
-        const std::size_t count = std::min(capacity, rest_.size());
-        if (count > 0)
-            std::memcpy(buffer, rest_.data(), count);
-        rest_ = rest_.subspan(count);
+        const std::size_t count = ReadAt(read_, buffer, capacity);
+        read_ += count;
+        return count;
+    }
+    const PositionalInput* Positional() const override { return this; }
+
+private:
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
+                       std::size_t count) const override {
+        if (offset >= bytes_.size())
+            return 0;
+        count = std::min<std::size_t>(count, bytes_.size() - offset);
+        std::memcpy(buffer, bytes_.data() + offset, count);
         return count;
     }
 
-private:
-    std::span<const std::uint8_t> rest_;
+    std::span<const std::uint8_t> bytes_;
+    std::size_t read_ = 0;
 };

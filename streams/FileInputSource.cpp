@@ -27,13 +27,32 @@ std::size_t FileInputSource::Read(std::uint8_t* buffer, std::size_t capacity) {
     // A short read is fine; only the end before the announced size is not. Reported
     // on the call after the last bytes, so that those still count as read.
     if (got == 0 && expected_)
-        throw zsys::SystemError(zsys::ErrorKind::Shrunk, file_.Name(),
-                                "became shorter while it was read (" + std::to_string(read_) +
-                                    " of " + std::to_string(*expected_) +
-                                    " bytes); another program changed it",
-                                read_);
+        RaiseShrunk(read_);
     read_ += got;
     return got;
+}
+
+const PositionalInput* FileInputSource::Positional() const {
+    return expected_ && pending_.empty() ? this : nullptr;
+}
+
+std::size_t FileInputSource::ReadAt(std::uint64_t offset, std::uint8_t* buffer,
+                                    std::size_t count) const {
+    if (offset >= *expected_)
+        return 0;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, *expected_ - offset));
+    const std::size_t got = file_.ReadAt(buffer, wanted, offset);
+    if (got == 0)
+        RaiseShrunk(offset);
+    return got;
+}
+
+void FileInputSource::RaiseShrunk(std::uint64_t at) const {
+    throw zsys::SystemError(zsys::ErrorKind::Shrunk, file_.Name(),
+                            "became shorter while it was read (" + std::to_string(at) + " of " +
+                                std::to_string(*expected_) + " bytes); another program changed it",
+                            at);
 }
 
 namespace {

@@ -12,7 +12,7 @@
 // early means another program cut it meanwhile, which is a failure (the engine has
 // then written the output of every byte read before it); bytes appended meanwhile
 // are left unread. A stream (standard input, a pipe, a FIFO) is read to its end.
-class FileInputSource : public InputSource {
+class FileInputSource : public InputSource, private PositionalInput {
 public:
     // `expectedBytes` for a regular file, nothing for a stream. `pending` are bytes
     // already taken from the file (a probe of a FIFO); they come first.
@@ -21,12 +21,19 @@ public:
 
     // Raises SystemError: the file's own read failures, and ErrorKind::Shrunk.
     std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override;
+    // A regular file can be read at any offset, as far as its size at the start.
+    const PositionalInput* Positional() const override;
 
     // The size announced for percentages: the regular file's, or -1 for a stream.
     std::int64_t AnnouncedSize() const;
+    // By Read, not at an offset.
     std::uint64_t BytesRead() const { return read_; }
 
 private:
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
+                       std::size_t count) const override;
+    [[noreturn]] void RaiseShrunk(std::uint64_t at) const;
+
     zsys::File& file_;
     std::optional<std::uint64_t> expected_;
     std::vector<std::uint8_t> pending_;

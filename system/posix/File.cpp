@@ -142,6 +142,23 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
     }
 }
 
+std::size_t File::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            ::pread(Fd(handle_), bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && done == 0)
+            Raise(errno, name_, offset);
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 std::optional<std::size_t> File::ReadNow(void* buffer, std::size_t count) {
     for (;;) {
         const ssize_t got = ::read(Fd(handle_), buffer, count);

@@ -171,6 +171,31 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
     win32::Raise(error, name_);
 }
 
+// A synchronous handle reads at the offset an OVERLAPPED names, whatever its
+// position, so threads may share it.
+std::size_t File::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        OVERLAPPED at{};
+        const std::uint64_t from = offset + done;
+        at.Offset = static_cast<DWORD>(from);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(ToHandle(handle_), bytes + done,
+                        static_cast<DWORD>(std::min(count - done, LargestTransfer)), &got, &at)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF || done > 0)
+                break;
+            win32::Raise(error, name_, from);
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 std::optional<std::size_t> File::ReadNow(void* buffer, std::size_t count) {
     HANDLE handle = ToHandle(handle_);
     if (::GetFileType(handle) != FILE_TYPE_PIPE)
