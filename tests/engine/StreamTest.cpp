@@ -12,12 +12,31 @@
 
 namespace {
 
+// How the engine reads its input: one Read after the other on the calling thread
+// (a pipe), or at offsets from its workers (a file).
+enum class Reading { InTurn, AtOffsets };
+
 // Hands out its bytes in pieces of varying size, and raises after `failAfter`
-// bytes when asked to: a file that could not be read to its end.
-class PieceSource : public InputSource {
+// bytes when asked to: a file that could not be read to its end. Read at offsets,
+// it gives the bytes up to the failure, and raises on a read from there.
+class PieceSource : public InputSource, private PositionalInput {
 public:
-    PieceSource(std::span<const std::uint8_t> bytes, std::size_t failAfter = SIZE_MAX)
-        : bytes_(bytes), failAfter_(failAfter) {}
+    PieceSource(std::span<const std::uint8_t> bytes, std::size_t failAfter = SIZE_MAX,
+                Reading reading = Reading::InTurn)
+        : bytes_(bytes), failAfter_(failAfter), reading_(reading) {}
+    const PositionalInput* Positional() const override {
+        return reading_ == Reading::AtOffsets ? this : nullptr;
+    }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
+                       std::size_t count) const override {
+        if (offset >= failAfter_)
+            throw std::runtime_error("read failed");
+        if (offset >= bytes_.size())
+            return 0;
+        count = std::min({count, bytes_.size() - offset, failAfter_ - offset});
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer);
+        return count;
+    }
     std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
         if (given_ >= failAfter_)
             throw std::runtime_error("read failed");
@@ -32,6 +51,7 @@ public:
 private:
     std::span<const std::uint8_t> bytes_;
     std::size_t failAfter_;
+    Reading reading_;
     std::size_t given_ = 0;
     std::size_t reads_ = 0;
 };
@@ -42,11 +62,11 @@ struct Outcome {
 };
 
 Outcome EncodeWith(const KeyBuffer& key, std::span<const std::uint8_t> input,
-                   std::int32_t startOffset, const EngineOptions& options,
+                   std::int32_t startOffset, const EngineOptions& options, Reading reading,
                    std::size_t failAfter = SIZE_MAX) {
     StringOutput output;
     NullProgressSink progress;
-    PieceSource source(input, failAfter);
+    PieceSource source(input, failAfter, reading);
     Outcome outcome;
     try {
         EncodeStream(key, source, static_cast<std::int64_t>(input.size()), startOffset, output,
@@ -58,11 +78,12 @@ Outcome EncodeWith(const KeyBuffer& key, std::span<const std::uint8_t> input,
     return outcome;
 }
 
-Outcome DecodeWith(const KeyBuffer& key, const std::string& text, const EngineOptions& options) {
+Outcome DecodeWith(const KeyBuffer& key, const std::string& text, const EngineOptions& options,
+                   Reading reading) {
     StringOutput output;
     NullProgressSink progress;
     const auto bytes = Bytes(text);
-    PieceSource source(bytes);
+    PieceSource source(bytes, SIZE_MAX, reading);
     Outcome outcome;
     try {
         DecodeStream(key, source, static_cast<std::int64_t>(bytes.size()), output, progress,
@@ -93,6 +114,16 @@ std::vector<EngineOptions> Shapes() {
 std::string Describe(const EngineOptions& options) {
     return "threads " + std::to_string(options.threads) + ", window " +
            std::to_string(options.windowBytes) + ", warm-up " + std::to_string(options.warmUpBytes);
+}
+std::string Describe(const EngineOptions& options, Reading reading) {
+    return Describe(options) + (reading == Reading::AtOffsets ? ", read at offsets" : "");
+}
+
+// One thread always reads in turn; more read both ways.
+std::vector<Reading> ReadingsFor(const EngineOptions& options) {
+    if (options.threads == 1)
+        return {Reading::InTurn};
+    return {Reading::InTurn, Reading::AtOffsets};
 }
 
 // A full key where `rare` occurs only at the last position: its scans cross the key.
@@ -138,12 +169,13 @@ TEST(EngineStream, EncoderMatchesTheStepByStepScan) {
         const auto input = RandomBytes(c.size, c.alphabet, rng);
         const ReferenceResult expected = ReferenceEncode(*c.key, input, c.startOffset);
         ASSERT_FALSE(expected.failedAt.has_value());
-        for (const EngineOptions& options : Shapes()) {
-            SCOPED_TRACE(Describe(options));
-            const Outcome got = EncodeWith(*c.key, input, c.startOffset, options);
-            ASSERT_EQ(got.error, std::nullopt);
-            ASSERT_EQ(got.output, expected.output);
-        }
+        for (const EngineOptions& options : Shapes())
+            for (const Reading reading : ReadingsFor(options)) {
+                SCOPED_TRACE(Describe(options, reading));
+                const Outcome got = EncodeWith(*c.key, input, c.startOffset, options, reading);
+                ASSERT_EQ(got.error, std::nullopt);
+                ASSERT_EQ(got.output, expected.output);
+            }
     }
 }
 
@@ -160,23 +192,29 @@ TEST(EngineStream, EncoderFailuresLeaveTheReferencePrefix) {
         input[failing] = 255;
         const ReferenceResult expected = ReferenceEncode(*key, input, 0);
         ASSERT_EQ(expected.failedAt, failing);
-        for (const EngineOptions& options : shapes) {
-            SCOPED_TRACE(std::to_string(failing) + ", " + Describe(options));
-            const Outcome got = EncodeWith(*key, input, 0, options);
-            ASSERT_TRUE(got.error.has_value());
-            EXPECT_NE(got.error->find("at offset " + std::to_string(failing) + ":"),
-                      std::string::npos)
-                << *got.error;
-            EXPECT_EQ(got.output, expected.output);
-        }
+        for (const EngineOptions& options : shapes)
+            for (const Reading reading : ReadingsFor(options)) {
+                SCOPED_TRACE(std::to_string(failing) + ", " + Describe(options, reading));
+                const Outcome got = EncodeWith(*key, input, 0, options, reading);
+                ASSERT_TRUE(got.error.has_value());
+                EXPECT_NE(got.error->find("at offset " + std::to_string(failing) + ":"),
+                          std::string::npos)
+                    << *got.error;
+                EXPECT_EQ(got.output, expected.output);
+            }
     }
+    // A read failing inside a window, and on a window's first byte.
     const auto input = RandomBytes(n, 255, rng);
-    for (const EngineOptions& options : shapes) {
-        SCOPED_TRACE("failing read, " + Describe(options));
-        const Outcome got = EncodeWith(*key, input, 0, options, 6123);
-        EXPECT_EQ(got.error, "read failed");
-        EXPECT_EQ(got.output, ReferenceEncode(*key, std::span(input).first(6123), 0).output);
-    }
+    for (const std::size_t failAfter : {std::size_t{6123}, std::size_t{7000}})
+        for (const EngineOptions& options : shapes)
+            for (const Reading reading : ReadingsFor(options)) {
+                SCOPED_TRACE("failing read after " + std::to_string(failAfter) + ", " +
+                             Describe(options, reading));
+                const Outcome got = EncodeWith(*key, input, 0, options, reading, failAfter);
+                EXPECT_EQ(got.error, "read failed");
+                EXPECT_EQ(got.output,
+                          ReferenceEncode(*key, std::span(input).first(failAfter), 0).output);
+            }
 }
 
 TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
@@ -209,17 +247,19 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ReferenceResult expected = ReferenceDecode(*key, c.text);
-        for (const EngineOptions& options : Shapes()) {
-            SCOPED_TRACE(Describe(options));
-            const Outcome got = DecodeWith(*key, c.text, options);
-            ASSERT_EQ(got.output, expected.output);
-            ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value()) << *got.error;
-            if (got.error) {
-                EXPECT_NE(got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                          std::string::npos)
-                    << *got.error;
+        for (const EngineOptions& options : Shapes())
+            for (const Reading reading : ReadingsFor(options)) {
+                SCOPED_TRACE(Describe(options, reading));
+                const Outcome got = DecodeWith(*key, c.text, options, reading);
+                ASSERT_EQ(got.output, expected.output);
+                ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value()) << *got.error;
+                if (got.error) {
+                    EXPECT_NE(
+                        got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
+                        std::string::npos)
+                        << *got.error;
+                }
             }
-        }
     }
 }
 
@@ -261,17 +301,19 @@ TEST(EngineStream, DecoderMatchesForEveryKeyKind) {
         for (const auto& [kind, text] : texts) {
             SCOPED_TRACE(c.name + ", " + kind);
             const ReferenceResult expected = ReferenceDecode(*c.key, text);
-            for (const EngineOptions& options : Shapes()) {
-                SCOPED_TRACE(Describe(options));
-                const Outcome got = DecodeWith(*c.key, text, options);
-                ASSERT_EQ(got.output, expected.output);
-                ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value());
-                if (got.error) {
-                    EXPECT_NE(got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                              std::string::npos)
-                        << *got.error;
+            for (const EngineOptions& options : Shapes())
+                for (const Reading reading : ReadingsFor(options)) {
+                    SCOPED_TRACE(Describe(options, reading));
+                    const Outcome got = DecodeWith(*c.key, text, options, reading);
+                    ASSERT_EQ(got.output, expected.output);
+                    ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value());
+                    if (got.error) {
+                        EXPECT_NE(
+                            got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
+                            std::string::npos)
+                            << *got.error;
+                    }
                 }
-            }
         }
     }
 }
@@ -283,12 +325,13 @@ TEST(EngineStream, ReportsDoNotDependOnTheSplit) {
     const auto key = RandomKey(KeySize, 256, rng);
     const auto input = RandomBytes(60000, 256, rng);
     const std::string text = "0 " + ReferenceEncode(*key, input, 0).output;
-    const auto record = [&](const EngineOptions& options, bool decode) {
+    const auto record = [&](const EngineOptions& options, bool decode,
+                            Reading reading = Reading::InTurn) {
         StringOutput output;
         RecordingProgress progress(output);
         const auto bytes = decode ? Bytes(text) : input;
         const auto size = static_cast<std::int64_t>(bytes.size());
-        PieceSource source(bytes);
+        PieceSource source(bytes, SIZE_MAX, reading);
         if (decode)
             DecodeStream(*key, source, size, output, progress, options);
         else
@@ -304,7 +347,9 @@ TEST(EngineStream, ReportsDoNotDependOnTheSplit) {
         const auto sequential = record({1, 1 << 20, 0}, decode);
         ASSERT_GT(sequential.size(), 100u);
         for (const EngineOptions& options : Shapes())
-            ASSERT_EQ(record(options, decode), sequential) << Describe(options);
+            for (const Reading reading : ReadingsFor(options))
+                ASSERT_EQ(record(options, decode, reading), sequential)
+                    << Describe(options, reading);
     }
 }
 
