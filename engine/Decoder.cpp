@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string>
@@ -191,18 +192,30 @@ inline constexpr unsigned WorkersForGroupPass = 8;
 // end costs the pass one add and two compares.
 inline constexpr std::size_t GroupSize = 64;
 
+// How many groups ahead the pass fetches the numbers of a group that may wrap, and
+// how far before the key's end a group's last position may be guessed to be.
+inline constexpr std::size_t PrefetchGroups = 16;
+inline constexpr std::int64_t PrefetchSlack = 4096;
+
 // One window of cipher text: it begins at a token and ends after a space, or at
 // the end of the input. Workers parse it into numbers; the writer turns them into
 // bytes in order.
 struct DecodeWindow {
-    std::unique_ptr<std::uint8_t[]> text;
+    std::unique_ptr<std::uint8_t[]> buffer;
     std::size_t capacity = 0;
+    std::size_t start = 0; // of the text in the buffer
     std::size_t size = 0;
     std::size_t carry = 0;             // bytes at the front from the window before
     std::int64_t origin = 0;           // stream offset of text[carry]
     std::int64_t firstTokenOffset = 0; // stream offset where text[0]'s token begins
     bool header = false;               // the first token is the header
     bool last = false;                 // the input's end: the last token may lack its space
+    bool skip = false;                 // no token ends here: the text went on to the next
+    // Read by a worker: the chunk of the input at `chunkOffset`, after the headroom.
+    std::int64_t chunkOffset = 0;
+    std::size_t chunkRead = 0;
+    std::exception_ptr readError;
+    ThreadPool::Ticket chunk;
     // What the parse found.
     std::unique_ptr<std::int32_t[]> values;
     std::unique_ptr<std::uint32_t[]> afters; // index after each token's space
@@ -231,16 +244,19 @@ struct DecodeWindow {
     ThreadPool::Ticket gathered;           // the key bytes
 
     void WaitForTasks() noexcept {
+        chunk.Settle();
         done.Settle();
         gathered.Settle();
     }
 
     void Reserve(std::size_t bytes) {
         if (capacity < bytes) {
-            text.reset(new std::uint8_t[bytes]);
+            buffer.reset(new std::uint8_t[bytes]);
             capacity = bytes;
         }
     }
+    std::uint8_t* Text() { return buffer.get() + start; }
+    const std::uint8_t* Text() const { return buffer.get() + start; }
     std::int64_t StreamOffset(std::size_t index) const {
         // A carried token that was shortened holds no byte 0, and only its start
         // is ever asked for.
@@ -280,7 +296,7 @@ struct DecodeWindow {
             bytes.reset(new std::uint8_t[capacity + 1]);
             tokenCapacity = capacity + 1;
         }
-        const std::uint8_t* const begin = text.get();
+        const std::uint8_t* const begin = Text();
         const std::uint8_t* const end = begin + size;
         const std::uint8_t* read = begin;
         if (header) {
@@ -380,6 +396,10 @@ struct DecodeWindow {
     }
 };
 
+// Room before a chunk read at an offset for the end of the token the chunk before
+// left unfinished: a number's digits fit many times over.
+inline constexpr std::size_t Headroom = 64;
+
 // A decoding window's memory at most: its text (up to one and a half windows
 // with the carried token), and a number, an index and a key byte for every byte
 // of it. A window shrinks so that one for every worker fits in the budget; a
@@ -404,9 +424,11 @@ public:
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(output_);
+        if (threads_ > 1)
+            positional_ = input.Positional();
         Fill(input);
         if (read_ == 0) {
-            reader_.RaiseIfFailed();
+            RaiseIfReadFailed();
             throw EngineError("not a cipher text: the file is empty");
         }
         if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
@@ -424,14 +446,28 @@ public:
             const bool more = WriteWindow(job);
             output_.Release();
             jobs_.PopFront();
+            if (prepared_ > 0)
+                --prepared_;
             if (!more)
                 return;
         }
+        RaiseIfReadFailed();
+    }
+
+    void RaiseIfReadFailed() const {
+        if (readFailure_)
+            std::rethrow_exception(readFailure_);
         reader_.RaiseIfFailed();
     }
 
 private:
     void Fill(InputSource& input) {
+        if (positional_) {
+            while (!finished_ && jobs_.Size() < inFlight_)
+                SubmitChunk(*positional_);
+            CutChunks(*positional_);
+            return;
+        }
         while (!finished_ && jobs_.Size() < inFlight_)
             ReadWindow(input);
     }
@@ -440,49 +476,132 @@ private:
         DecodeWindow& job = jobs_.PushBack();
         const std::size_t fresh = window_ - std::min(carry_.size(), window_ / 2);
         job.Reserve(carry_.size() + fresh);
-        std::copy(carry_.begin(), carry_.end(), job.text.get());
+        job.start = 0;
+        std::copy(carry_.begin(), carry_.end(), job.Text());
+        const std::size_t got = reader_.Fill(input, job.Text() + carry_.size(), fresh);
+        if (!Cut(job, got, reader_.Done(), reader_.Failed()))
+            jobs_.PopBack();
+    }
+
+    // A worker reads the chunk of input at `planned_` behind room for the bytes
+    // carried over from the chunk before, which are not known yet.
+    void SubmitChunk(const PositionalInput& input) {
+        DecodeWindow& job = jobs_.PushBack();
+        job.Reserve(Headroom + window_);
+        job.chunkOffset = planned_;
+        planned_ += static_cast<std::int64_t>(window_);
+        job.chunkRead = 0;
+        job.readError = nullptr;
+        job.chunk = ThreadPool::Shared().Submit([this, &input, &job] {
+            try {
+                job.chunkRead = input.ReadAt(static_cast<std::uint64_t>(job.chunkOffset),
+                                             job.buffer.get() + Headroom, window_);
+            } catch (...) {
+                job.readError = std::current_exception();
+            }
+        });
+    }
+
+    // The chunks read, in order, become windows: the carried bytes go in front,
+    // the window ends after its last space. A chunk that comes short is the end,
+    // or a failure, as a read on this thread tells; the chunks after it go unused.
+    void CutChunks(const PositionalInput& input) {
+        while (prepared_ < jobs_.Size() && !finished_) {
+            DecodeWindow& job = jobs_[prepared_];
+            // Waits for the first two only: the pass needs them, the rest can wait.
+            if (prepared_ >= 2 && !job.chunk.Done())
+                break;
+            job.chunk.Wait();
+            std::size_t got = job.chunkRead;
+            bool done = false, failed = false;
+            if (job.readError) {
+                readFailure_ = job.readError;
+                got = 0;
+            } else if (got < window_) {
+                try {
+                    std::uint8_t byte;
+                    input.ReadAt(static_cast<std::uint64_t>(job.chunkOffset) + got, &byte, 1);
+                } catch (...) {
+                    readFailure_ = std::current_exception();
+                }
+            }
+            if (readFailure_ || got < window_) {
+                done = true;
+                failed = readFailure_ != nullptr;
+            }
+            PlaceCarry(job, got);
+            if (!Cut(job, got, done, failed)) {
+                job.skip = true;
+                job.size = 0;
+                job.header = false;
+            }
+            ++prepared_;
+        }
+        if (finished_) {
+            while (jobs_.Size() > prepared_) {
+                jobs_.Back().WaitForTasks();
+                jobs_.PopBack();
+            }
+        }
+    }
+
+    // Puts the carried bytes right before the chunk, in the headroom when they fit.
+    void PlaceCarry(DecodeWindow& job, std::size_t got) {
+        if (carry_.size() <= Headroom) {
+            job.start = Headroom - carry_.size();
+        } else {
+            auto joined = std::make_unique<std::uint8_t[]>(carry_.size() + window_);
+            std::memcpy(joined.get() + carry_.size(), job.buffer.get() + Headroom, got);
+            job.buffer = std::move(joined);
+            job.capacity = carry_.size() + window_;
+            job.start = 0;
+        }
+        std::copy(carry_.begin(), carry_.end(), job.Text());
+    }
+
+    // Ends the window's text (its carried bytes, then `got` fresh ones) after its
+    // last space, keeps the rest for the next, and starts its parse. False when no
+    // token ends in it. `done`: the input ends after these bytes; `failed`: by a
+    // failure.
+    bool Cut(DecodeWindow& job, std::size_t got, bool done, bool failed) {
+        job.skip = false;
         job.carry = carry_.size();
         job.firstTokenOffset = carryOrigin_;
         job.origin = read_;
-        std::uint8_t* const fill = job.text.get() + job.carry;
-        const std::size_t got = reader_.Fill(input, fill, fresh);
+        std::uint8_t* const text = job.Text();
+        std::uint8_t* const fill = text + job.carry;
         read_ += static_cast<std::int64_t>(got);
         const std::size_t total = job.carry + got;
         job.last = false;
         job.size = total;
         const auto* space = LastSpaceIn(fill, got);
-        if (reader_.Done()) {
+        if (done) {
             finished_ = true;
-            if (reader_.Failed()) {
+            if (failed) {
                 // What follows the failure is unknown: a token it cut is no token.
-                job.size = space ? static_cast<std::size_t>(space - job.text.get()) + 1 : 0;
+                job.size = space ? static_cast<std::size_t>(space - text) + 1 : 0;
             } else {
                 job.last = true;
             }
         } else if (space) {
-            job.size = static_cast<std::size_t>(space - job.text.get()) + 1;
-        } else if (const void* zero = std::memchr(job.text.get(), 0, total)) {
+            job.size = static_cast<std::size_t>(space - text) + 1;
+        } else if (const void* zero = std::memchr(text, 0, total)) {
             // No space in the whole window: the token ends in a failure here.
-            job.size =
-                static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - job.text.get()) +
-                1;
+            job.size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text) + 1;
             finished_ = true;
         } else {
-            carry_ = ShortTokenFor(job.text.get(), job.text.get() + total);
-            jobs_.PopBack();
-            return;
+            carry_ = ShortTokenFor(text, text + total);
+            return false;
         }
         if (job.size < total) {
-            carry_.assign(job.text.get() + job.size, job.text.get() + total);
+            carry_.assign(text + job.size, text + total);
             carryOrigin_ = job.StreamOffset(job.size);
         } else {
             carry_.clear();
             carryOrigin_ = read_;
         }
-        if (job.size == 0) {
-            jobs_.PopBack();
-            return;
-        }
+        if (job.size == 0)
+            return false;
         job.header = !headerSeen_;
         headerSeen_ = true;
         job.passed = false;
@@ -491,6 +610,7 @@ private:
         if (threads_ > 1)
             job.done =
                 ThreadPool::Shared().Submit([this, &job] { job.Parse(keyLength_, !passGathers_); });
+        return true;
     }
 
     // The sequential pass over the window's numbers: the running position before
@@ -500,6 +620,10 @@ private:
     // itself, number by number: the calling thread is then one core of few, and
     // the workers are busy enough parsing.
     void PassWindow(DecodeWindow& job) {
+        if (job.skip) {
+            job.passed = true;
+            return;
+        }
         if (threads_ > 1)
             job.done.Wait();
         else
@@ -532,7 +656,26 @@ private:
         }
         const std::size_t groups = job.groupSummaries.size();
         job.groupStarts.resize(groups);
+        const DecodeWindow::GroupSummary* const summaries = job.groupSummaries.data();
+        // The numbers of a group that wraps are read here, where a worker wrote
+        // them: a few cache misses each, unless they are brought in while the
+        // groups before are passed. Which groups wrap, the running position tells
+        // well enough, taken round the key where it passes the end.
+        std::int64_t aheadSum = 0; // of the groups from g up to the one to fetch
+        for (std::size_t k = 0; k < std::min(groups, PrefetchGroups); ++k)
+            aheadSum += summaries[k].sum;
         for (std::size_t g = 0; g < groups; ++g) {
+            if (const std::size_t ahead = g + PrefetchGroups; ahead < groups) {
+                std::int64_t there = e + aheadSum;
+                if (there > length && length > 0)
+                    there %= length;
+                if (there + summaries[ahead].sum > length - PrefetchSlack)
+                    for (std::size_t line = 0; line < GroupSize * sizeof(std::int32_t); line += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(values + ahead * GroupSize) +
+                                           line);
+                aheadSum += summaries[ahead].sum;
+            }
+            aheadSum -= summaries[g].sum;
             job.groupStarts[g] = e;
             const std::size_t from = g * GroupSize;
             // With every number in 0 ... L - 1, the positions grow from the first
@@ -562,6 +705,8 @@ private:
 
     // Writes the window's bytes with their reports; false when decoding ends in it.
     bool WriteWindow(const DecodeWindow& job) {
+        if (job.skip)
+            return true;
         if (job.header && job.headerAlone)
             return false;
         const std::uint32_t* const afters = job.afters.get();
@@ -576,9 +721,13 @@ private:
             if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
                 const std::int64_t threshold =
                     reportAt_ - job.origin + static_cast<std::int64_t>(job.carry);
+                // Mostly the stretch ends before the next percentage: one look at
+                // its last number tells, without a search through numbers a
+                // worker wrote.
                 const std::uint32_t* reaching =
-                    threshold <= 0
-                        ? afters + j
+                    threshold <= 0 ? afters + j
+                    : afters[to - 1] < static_cast<std::uint64_t>(threshold)
+                        ? afters + to
                         : std::lower_bound(afters + j, afters + to,
                                            static_cast<std::uint64_t>(threshold),
                                            [](std::uint32_t a, std::uint64_t t) { return a < t; });
@@ -644,6 +793,12 @@ private:
     const std::size_t inFlight_;
     const std::size_t window_;
     StreamReader reader_;
+    // Reading at offsets: the source, the next chunk's offset, the windows at the
+    // queue's front that have their text, and a failure met on the way.
+    const PositionalInput* positional_ = nullptr;
+    std::int64_t planned_ = 0;
+    std::size_t prepared_ = 0;
+    std::exception_ptr readFailure_;
     bool finished_ = false;
     bool headerSeen_ = false;
     std::int64_t read_ = 0;

@@ -26,6 +26,8 @@ public:
         // Waits for the task; raises what the task raised.
         void Wait();
         bool Valid() const { return state_ != nullptr; }
+        // The task has ended (then Wait does not block).
+        bool Done() const { return state_ && state_->done.load(std::memory_order_acquire); }
         // Waits, if there is a task, and drops what it raised: before the task's
         // data goes away.
         void Settle() noexcept;
