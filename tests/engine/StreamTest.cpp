@@ -79,16 +79,16 @@ Outcome EncodeWith(const KeyBuffer& key, std::span<const std::uint8_t> input,
 }
 
 Outcome DecodeWith(const KeyBuffer& key, const std::string& text, const EngineOptions& options,
-                   Reading reading) {
+                   Reading reading, std::size_t failAfter = SIZE_MAX) {
     StringOutput output;
     NullProgressSink progress;
     const auto bytes = Bytes(text);
-    PieceSource source(bytes, SIZE_MAX, reading);
+    PieceSource source(bytes, failAfter, reading);
     Outcome outcome;
     try {
         DecodeStream(key, source, static_cast<std::int64_t>(bytes.size()), output, progress,
                      options);
-    } catch (const EngineError& error) {
+    } catch (const std::exception& error) {
         outcome.error = error.what();
     }
     outcome.output = output.text;
@@ -259,6 +259,29 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
                         std::string::npos)
                         << *got.error;
                 }
+            }
+    }
+}
+
+// A read failing inside a number, right after a space and on a window's first
+// byte: the output is that of the numbers whose space was read.
+TEST(EngineStream, DecoderReadFailuresLeaveTheNumbersReadBefore) {
+    std::mt19937 rng(26);
+    const auto key = RandomKey(KeySize, 256, rng);
+    const std::string text = "77 " + ReferenceEncode(*key, RandomBytes(4000, 256, rng), 77).output;
+    const std::size_t afterSpace = text.find(' ', 6000) + 1;
+    const EngineOptions shapes[] = {{1, 4096, 0}, {3, 4096, 0}, {0, 1000, 0}, {2, 7, 0}};
+    for (const std::size_t failAfter : {afterSpace + 1, afterSpace, std::size_t{8192}}) {
+        const std::size_t complete = text.rfind(' ', failAfter - 1) + 1;
+        const ReferenceResult expected = ReferenceDecode(*key, text.substr(0, complete));
+        ASSERT_FALSE(expected.failedAt.has_value());
+        for (const EngineOptions& options : shapes)
+            for (const Reading reading : ReadingsFor(options)) {
+                SCOPED_TRACE("failing read after " + std::to_string(failAfter) + ", " +
+                             Describe(options, reading));
+                const Outcome got = DecodeWith(*key, text, options, reading, failAfter);
+                EXPECT_EQ(got.error, "read failed");
+                EXPECT_EQ(got.output, expected.output);
             }
     }
 }
