@@ -93,7 +93,11 @@ File File::Create(const std::string& path, Lock lock, std::optional<unsigned> pe
     File file(OpenChecked(path, O_RDWR | O_CREAT, permissions.value_or(0666), lock), path, true);
     if (permissions)
         file.SetPermissions(*permissions);
-    file.Truncate(0);
+    // Only a file that holds something is emptied: ext4 takes the emptying of a
+    // file for a replacement of its contents, and then writes the new ones out to
+    // the disk as it closes, which for a large output costs seconds.
+    if (file.Size() > 0)
+        file.Truncate(0);
     return file;
 }
 
