@@ -66,6 +66,35 @@ TEST_F(FileInputSourceTest, AFileCutWhileReadFailsAfterItsLastBytes) {
     }
 }
 
+// Workers read a file at offsets: as far as its size at the start, without moving
+// its position; a cut shows as a short read, then as the failure at the cut.
+TEST_F(FileInputSourceTest, ARegularFileIsReadAtOffsetsAsFarAsItsSize) {
+    const std::string path = Write("in", "0123456789");
+    RegularFileInput input(path);
+    const PositionalInput* positional = input.Source().Positional();
+    ASSERT_NE(positional, nullptr);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "appended";
+    std::vector<std::uint8_t> buffer(8);
+    const auto read = [&](std::uint64_t offset) {
+        const std::size_t got = positional->ReadAt(offset, buffer.data(), buffer.size());
+        return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    };
+    EXPECT_EQ(read(6), "6789");
+    EXPECT_EQ(read(10), "");
+    EXPECT_EQ(read(1), "12345678");
+    EXPECT_EQ(ReadAll(input.Source(), 4), "0123456789"); // from the start still
+
+    fs::resize_file(path, 7);
+    EXPECT_EQ(read(5), "56");
+    try {
+        read(7);
+        FAIL() << "a file cut short was read as if whole";
+    } catch (const zsys::SystemError& error) {
+        EXPECT_EQ(error.Kind(), zsys::ErrorKind::Shrunk);
+        EXPECT_EQ(error.Position(), std::optional<std::uint64_t>(7));
+    }
+}
+
 TEST_F(FileInputSourceTest, AStreamGivesItsProbedBytesFirstAndHasNoSize) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -74,6 +103,7 @@ TEST_F(FileInputSourceTest, AStreamGivesItsProbedBytesFirstAndHasNoSize) {
     zsys::File pipe = zsys::File::Adopt(ends[0], "pipe");
     FileInputSource source(pipe, std::nullopt, {'p', 'r', 'o', 'b', 'e', ' '});
     EXPECT_EQ(source.AnnouncedSize(), -1);
+    EXPECT_EQ(source.Positional(), nullptr);
     EXPECT_EQ(ReadAll(source, 4), "probe stream");
     EXPECT_EQ(source.BytesRead(), 12u);
 }

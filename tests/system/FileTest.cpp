@@ -38,6 +38,20 @@ TEST(SystemFile, LocksLetReadersShareAndKeepWritersAlone) {
     }
 }
 
+// Create empties a file that holds something, once it holds the lock.
+TEST(SystemFile, CreateEmptiesAFileThatHoldsSomething) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("f", "old contents");
+    {
+        File file = File::Create(path, Lock::Exclusive);
+        EXPECT_EQ(file.Size(), 0u);
+        file.Write("new", 3);
+    }
+    EXPECT_EQ(ReadAll(path), "new");
+    File::Create(folder.Path("fresh"), Lock::Exclusive);
+    EXPECT_EQ(ReadAll(folder.Path("fresh")), "");
+}
+
 TEST(SystemFile, OpenTellsWhatWentWrong) {
     ScratchFolder folder;
     EXPECT_EQ(SystemFailureOf([&] { File::Open(folder.Path("none"), Access::Read, Lock::None); }),
