@@ -112,24 +112,36 @@ if [[ -x $window ]]; then
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 
+# Every output is removed as soon as it has been checked: the memory a write
+# takes for the file's pages costs more where other outputs still fill the page
+# cache, and the one that ran second would pay for the one before. Both
+# decryptions read one cipher text, made before the rounds.
 cli_encrypt() {
-    measure "zandrel-cli encrypt" /dev/null cipher.txt \
-        "$cli" encrypt --quiet -k bench.key -s 12345 data.bin cipher.txt
+    measure "zandrel-cli encrypt" /dev/null encrypted.txt \
+        "$cli" encrypt --quiet -k bench.key -s 12345 data.bin encrypted.txt
+    if ! cmp -s encrypted.txt cipher.txt; then
+        echo "bench: zandrel-cli encrypt gave another cipher text than before" >&2
+        exit 1
+    fi
+    rm -f encrypted.txt
 }
 window_encrypt() {
     measure_window "window encrypt" window-cipher.txt \
         "$window" encrypt bench.key data.bin window-cipher.txt
+    # The last one is decrypted after the rounds.
+    if ((round < repeats - 1)); then rm -f window-cipher.txt; fi
 }
 cli_decrypt() {
     measure "zandrel-cli decrypt" /dev/null back.bin \
         "$cli" decrypt --quiet -k bench.key cipher.txt back.bin
     same_as_input back.bin "zandrel-cli decrypt"
+    rm -f back.bin
 }
 window_decrypt() {
     measure_window "window decrypt" window-back.bin \
         "$window" decrypt bench.key cipher.txt window-back.bin
     same_as_input window-back.bin "the window's decrypt"
-    rm -f ./*.BAK
+    rm -f ./*.BAK window-back.bin
 }
 # in_turn FIRST SECOND ROUND: the two, in swapped order every other round.
 in_turn() {
@@ -148,14 +160,17 @@ in_turn() {
 # machine slows each of them alike instead of one row of a ratio alone; the window
 # and zandrel-cli swap places every round, as what ran just before matters too.
 # Both decryptions read the same cipher text.
+"$cli" encrypt --quiet -k bench.key -s 12345 data.bin cipher.txt
 for ((round = 0; round < repeats; round++)); do
     in_turn cli_encrypt window_encrypt "$round"
     measure "zandrel-cli encrypt, crafted key" /dev/null crafted.txt \
         "$cli" encrypt --quiet -k crafted.key -s 12345 data.bin crafted.txt
+    if ((round < repeats - 1)); then rm -f crafted.txt; fi
     measure "base64" data.b64 data.b64 base64 data.bin
     in_turn cli_decrypt window_decrypt "$round"
     measure "base64 -d" back.bin back.bin base64 -d data.b64
     same_as_input back.bin "base64 -d"
+    rm -f back.bin
 done
 rm -f back.bin
 "$cli" decrypt --quiet -k crafted.key crafted.txt back.bin

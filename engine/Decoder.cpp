@@ -671,8 +671,8 @@ private:
                     there %= length;
                 if (there + summaries[ahead].sum > length - PrefetchSlack)
                     for (std::size_t line = 0; line < GroupSize * sizeof(std::int32_t); line += 64)
-                        __builtin_prefetch(reinterpret_cast<const char*>(values + ahead * GroupSize) +
-                                           line);
+                        __builtin_prefetch(
+                            reinterpret_cast<const char*>(values + ahead * GroupSize) + line);
                 aheadSum += summaries[ahead].sum;
             }
             aheadSum -= summaries[g].sum;

@@ -254,9 +254,8 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
                 ASSERT_EQ(got.output, expected.output);
                 ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value()) << *got.error;
                 if (got.error) {
-                    EXPECT_NE(
-                        got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                        std::string::npos)
+                    EXPECT_NE(got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
+                              std::string::npos)
                         << *got.error;
                 }
             }
