@@ -8,7 +8,6 @@
 #include "engine/StreamPipeline.h"
 #include "engine/ThreadPool.h"
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -60,10 +59,8 @@ struct EncodeWindow {
     bool exact = false;     // run from the true start: no guess to check
     ChainText chain;
     ThreadPool::Ticket done;
-    // Where the worker reads the window itself: its read's failure, and when the
-    // read is over (count and readError are set then).
+    // Where the worker reads the window itself: its read's failure.
     std::exception_ptr readError;
-    std::atomic<bool> read{false};
 
     void WaitForTasks() noexcept { done.Settle(); }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
@@ -125,7 +122,7 @@ private:
                 planned += static_cast<std::int64_t>(window_);
             }
             EncodeWindow& job = jobs_.Front();
-            WaitForRead(job);
+            job.done.Wait();
             if (job.readError) {
                 failure = job.readError;
                 break;
@@ -137,13 +134,10 @@ private:
             }
             if (job.count == 0)
                 break;
-            bool last = !full;
-            if (full) {
-                EncodeWindow& next = jobs_[1];
-                WaitForRead(next);
-                last = next.count == 0;
-            }
-            job.done.Wait();
+            // Whether a byte follows, asked here rather than of the next window's
+            // worker, which may not have begun.
+            const bool last =
+                !full || !ByteAt(input, job.first + static_cast<std::int64_t>(window_));
             trueP = Finish(job, trueP, last);
             if (!full)
                 break;
@@ -152,9 +146,14 @@ private:
             std::rethrow_exception(failure);
     }
 
-    void WaitForRead(EncodeWindow& job) {
-        if (!job.read.load(std::memory_order_acquire))
-            job.done.Wait();
+    // A failure there counts as no byte: the window that reads it reports it.
+    static bool ByteAt(const PositionalInput& input, std::int64_t at) {
+        try {
+            std::uint8_t byte;
+            return input.ReadAt(static_cast<std::uint64_t>(at), &byte, 1) == 1;
+        } catch (...) {
+            return false;
+        }
     }
 
     // A read on this thread at the end a worker found: nothing when the input has
@@ -178,7 +177,6 @@ private:
         job.exact = first == 0;
         job.count = 0;
         job.readError = nullptr;
-        job.read.store(false, std::memory_order_relaxed);
         job.chain.Reserve(window_);
         job.done = ThreadPool::Shared().Submit([this, &input, &job] {
             try {
@@ -197,7 +195,6 @@ private:
                 } catch (...) {
                 }
             }
-            job.read.store(true, std::memory_order_release);
             if (job.count > 0)
                 RunWindow(job, job.exact ? startOffset_ : GuessedStart, warm == job.warm);
         });
