@@ -417,7 +417,8 @@ public:
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
           inputSize_(inputSize), output_(output), progress_(progress), reports_(inputSize),
           threads_(EngineThreads(options.threads)), passGathers_(threads_ < WorkersForGroupPass),
-          inFlight_(threads_ > 1 ? threads_ + 1 : 2),
+          // One window more than the workers: one is being read while they parse.
+          inFlight_(threads_ > 1 ? threads_ + 2 : 2),
           window_(DecodeWindowSize(options.windowBytes, inFlight_)) {}
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
@@ -624,6 +625,9 @@ private:
             job.passed = true;
             return;
         }
+        // Chunks read meanwhile get their parse started before this thread waits.
+        if (positional_)
+            CutChunks(*positional_);
         if (threads_ > 1)
             job.done.Wait();
         else
