@@ -136,15 +136,16 @@ std::vector<std::uint8_t> ShortTokenFor(const std::uint8_t* begin, const std::ui
     return {text.begin(), text.end()};
 }
 
-// The key bytes for the numbers [from, to) with the running position at e: the
-// sequential pass, one add and one compare per number in the common case. Returns
-// the first number whose position falls outside the key, or `to`. Kept out of
-// line: inlined into the writer, its running position would live on the stack.
-__attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict values,
-                                                  std::size_t from, std::size_t to,
-                                                  const std::uint8_t* __restrict keyBytes,
-                                                  std::int64_t length, std::uint8_t* __restrict out,
-                                                  std::int64_t& position) {
+// The sequential pass over the numbers [from, to) with the running position at e,
+// one add and one compare per number in the common case; with `Gather`, the key
+// byte at each position goes to out. Returns the first number whose position
+// falls outside the key, or `to`. Kept out of line: inlined into the writer, its
+// running position would live on the stack.
+template <bool Gather>
+__attribute__((noinline)) std::size_t
+PassThrough(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
+            const std::uint8_t* __restrict keyBytes, std::int64_t length,
+            std::uint8_t* __restrict out, std::int64_t& position) {
     std::int64_t e = position;
     std::size_t j = from;
     for (; j < to; ++j) {
@@ -155,34 +156,26 @@ __attribute__((noinline)) std::size_t KeyBytesFor(const std::int32_t* __restrict
                 break;
             q = f; // past the end the position is the number itself
         }
-        out[j] = keyBytes[q];
+        if constexpr (Gather)
+            out[j] = keyBytes[q];
         e = q + 1;
     }
     position = e;
     return j;
 }
 
-// The running position through the numbers [from, to) from e, as KeyBytesFor
-// moves it, without reading the key: the pass over a group whose bytes a worker
-// gathers afterwards. Returns the first number outside the key, or `to`.
-__attribute__((noinline)) std::size_t PositionsThrough(const std::int32_t* __restrict values,
-                                                       std::size_t from, std::size_t to,
-                                                       std::int64_t length,
-                                                       std::int64_t& position) {
-    std::int64_t e = position;
-    std::size_t j = from;
-    for (; j < to; ++j) {
-        const std::int32_t f = values[j];
-        std::int64_t q = e + f;
-        if (static_cast<std::uint64_t>(q) >= static_cast<std::uint64_t>(length)) [[unlikely]] {
-            if (q <= length || f < 0 || f >= length)
-                break;
-            q = f;
-        }
-        e = q + 1;
-    }
-    position = e;
-    return j;
+// The key bytes for the numbers [from, to) and the position after them.
+std::size_t KeyBytesFor(const std::int32_t* values, std::size_t from, std::size_t to,
+                        const std::uint8_t* keyBytes, std::int64_t length, std::uint8_t* out,
+                        std::int64_t& position) {
+    return PassThrough<true>(values, from, to, keyBytes, length, out, position);
+}
+
+// Only the position after them: the pass over a group whose bytes a worker
+// gathers afterwards.
+std::size_t PositionsThrough(const std::int32_t* values, std::size_t from, std::size_t to,
+                             std::int64_t length, std::int64_t& position) {
+    return PassThrough<false>(values, from, to, nullptr, length, nullptr, position);
 }
 
 // Workers from which on the pass goes by groups and leaves the key bytes to them.
