@@ -506,25 +506,14 @@ private:
             if (prepared_ >= 2 && !job.chunk.Done())
                 break;
             job.chunk.Wait();
-            std::size_t got = job.chunkRead;
-            bool done = false, failed = false;
-            if (job.readError) {
+            const std::size_t got = job.readError ? 0 : job.chunkRead;
+            if (job.readError)
                 readFailure_ = job.readError;
-                got = 0;
-            } else if (got < window_) {
-                try {
-                    std::uint8_t byte;
-                    input.ReadAt(static_cast<std::uint64_t>(job.chunkOffset) + got, &byte, 1);
-                } catch (...) {
-                    readFailure_ = std::current_exception();
-                }
-            }
-            if (readFailure_ || got < window_) {
-                done = true;
-                failed = readFailure_ != nullptr;
-            }
+            else if (got < window_)
+                readFailure_ =
+                    FailureAtEnd(input, job.chunkOffset + static_cast<std::int64_t>(got));
             PlaceCarry(job, got);
-            if (!Cut(job, got, done, failed)) {
+            if (!Cut(job, got, got < window_, readFailure_ != nullptr)) {
                 job.skip = true;
                 job.size = 0;
                 job.header = false;

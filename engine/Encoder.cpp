@@ -130,7 +130,7 @@ private:
             const bool full = job.count == window_;
             if (!full) {
                 ended = true;
-                failure = ConfirmEnd(input, job.first + static_cast<std::int64_t>(job.count));
+                failure = FailureAtEnd(input, job.first + static_cast<std::int64_t>(job.count));
             }
             if (job.count == 0)
                 break;
@@ -154,18 +154,6 @@ private:
         } catch (...) {
             return false;
         }
-    }
-
-    // A read on this thread at the end a worker found: nothing when the input has
-    // ended there, the failure otherwise.
-    static std::exception_ptr ConfirmEnd(const PositionalInput& input, std::int64_t at) {
-        try {
-            std::uint8_t byte;
-            input.ReadAt(static_cast<std::uint64_t>(at), &byte, 1);
-        } catch (...) {
-            return std::current_exception();
-        }
-        return nullptr;
     }
 
     void SubmitReadingWindow(const PositionalInput& input, std::int64_t first) {

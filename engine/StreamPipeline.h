@@ -6,6 +6,7 @@
 #include "engine/ThreadPool.h"
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -44,6 +45,18 @@ private:
     bool done_ = false;
     std::exception_ptr error_;
 };
+
+// Where a worker's read at an offset came short: a read there on the calling
+// thread tells whether the input ends (nothing) or fails (its failure).
+inline std::exception_ptr FailureAtEnd(const PositionalInput& input, std::int64_t at) {
+    try {
+        std::uint8_t byte;
+        input.ReadAt(static_cast<std::uint64_t>(at), &byte, 1);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
 
 // Releases what the engine handed to the sink when a run ends by an exception,
 // before the windows that hold it go away. A failure of the sink then is not the
