@@ -3,9 +3,12 @@
 
 namespace zsys {
 
-// Interrupts, termination requests, a hang-up, a closed pipe and a bus error remove
-// the named temporary file being watched, then end the program the way the signal
-// would have. A signal that was ignored at start (nohup) stays ignored. The
+// Every signal that would end the program and can be caught (interrupts,
+// termination requests, a hang-up, a closed pipe, timers, the user signals, the
+// real-time ones, and crashes such as SIGSEGV, SIGBUS and SIGABRT) removes the named
+// temporary file being watched, then ends the program the way the signal would have.
+// Only SIGKILL, a loss of power, or a crash inside that handler itself can leave the
+// file behind. A signal that was ignored at start (nohup) stays ignored. The
 // file-size limit's signal is ignored, so that a write past it fails with
 // FileTooLarge like any other failed write. On Windows, console control events
 // (Ctrl-C, Ctrl-Break, closing the console) stand for the signals, and there is no

@@ -209,7 +209,19 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"KilledWithoutUnnamedFiles", false, true, SIGKILL, true},
                     KillCase{"InterruptedWithoutUnnamedFiles", false, false, SIGINT, true},
                     KillCase{"QuitWithoutUnnamedFiles", false, true, SIGQUIT, true},
-                    KillCase{"TerminatedWithoutUnnamedFiles", true, false, SIGTERM, true}),
+                    KillCase{"TerminatedWithoutUnnamedFiles", true, false, SIGTERM, true},
+                    // Every other signal that ends the program, crashes included.
+                    KillCase{"HungUpWithoutUnnamedFiles", false, true, SIGHUP, true},
+                    KillCase{"UserSignal1WithoutUnnamedFiles", false, true, SIGUSR1, true},
+                    KillCase{"UserSignal2WithoutUnnamedFiles", true, false, SIGUSR2, true},
+                    KillCase{"AlarmWithoutUnnamedFiles", false, false, SIGALRM, true},
+                    KillCase{"CpuLimitWithoutUnnamedFiles", false, true, SIGXCPU, true},
+                    KillCase{"VirtualTimerWithoutUnnamedFiles", true, true, SIGVTALRM, true},
+                    KillCase{"ProfilingTimerWithoutUnnamedFiles", false, false, SIGPROF, true},
+                    KillCase{"RealTimeSignalWithoutUnnamedFiles", false, true, SIGRTMIN + 1, true},
+                    KillCase{"SegmentationFaultWithoutUnnamedFiles", false, true, SIGSEGV, true},
+                    KillCase{"BusErrorWithoutUnnamedFiles", true, false, SIGBUS, true},
+                    KillCase{"AbortWithoutUnnamedFiles", false, false, SIGABRT, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- files that vanish or shrink between the checks and the read -------------------
