@@ -15,9 +15,9 @@ std::variant<Options, UsageError> Parse(const std::vector<std::string>& args) {
 std::string Describe(const Options& o) {
     std::ostringstream text;
     text << "command " << static_cast<int>(o.command) << ", key '" << o.keyFile << "', start "
-         << (o.startNumber ? std::to_string(*o.startNumber) : "none") << ", threads "
-         << o.threads << (o.force ? ", force" : "") << (o.quiet ? ", quiet" : "") << ", input '"
-         << o.input << "', output '" << o.output << "'";
+         << (o.startNumber ? std::to_string(*o.startNumber) : "none") << ", threads " << o.threads
+         << (o.force ? ", force" : "") << (o.quiet ? ", quiet" : "") << ", input '" << o.input
+         << "', output '" << o.output << "'";
     return text.str();
 }
 
@@ -65,19 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{{"decrypt", "--key", "k", "-", "out"}, Expect(Decrypt, "k", "-", "out")},
         AcceptedCase{{"decrypt", "in", "--key=k", "out"}, Expect(Decrypt, "k", "in", "out")},
         // Short options, bundled, with their values attached or following.
-        AcceptedCase{{"decrypt", "-fq", "-kk", "in"},
-                     With(Expect(Decrypt, "k", "in"), true, true)},
+        AcceptedCase{{"decrypt", "-fq", "-kk", "in"}, With(Expect(Decrypt, "k", "in"), true, true)},
         AcceptedCase{{"encrypt", "-qk", "k", "-s-5", "in", "out"},
                      With(Expect(Encrypt, "k", "in", "out"), false, true, 0, -5)},
         AcceptedCase{{"encrypt", "-f", "-q", "-k", "k", "-s", "0x10", "--threads=256"},
                      With(Expect(Encrypt, "k"), true, true, 256, 16)},
-        AcceptedCase{{"encrypt", "--force", "--quiet", "--threads", "1", "--start=231001", "-k",
-                      "k"},
-                     With(Expect(Encrypt, "k"), true, true, 1, 231001)},
+        AcceptedCase{
+            {"encrypt", "--force", "--quiet", "--threads", "1", "--start=231001", "-k", "k"},
+            With(Expect(Encrypt, "k"), true, true, 1, 231001)},
         // After "--" every argument is an operand.
         AcceptedCase{{"encrypt", "-k", "k", "--", "-in", "-h"}, Expect(Encrypt, "k", "-in", "-h")},
-        AcceptedCase{{"keygen", "-f", "new.key"}, With(Expect(Command::Keygen, "new.key"), true,
-                                                       false)},
+        AcceptedCase{{"keygen", "-f", "new.key"},
+                     With(Expect(Command::Keygen, "new.key"), true, false)},
         AcceptedCase{{"-h"}, Options{}}, AcceptedCase{{"decrypt", "-k", "k", "--help"}, Options{}},
         AcceptedCase{{"-V"}, Expect(Command::Version, "", "-", "-")},
         AcceptedCase{{"--version"}, Expect(Command::Version, "", "-", "-")}));
@@ -91,8 +90,7 @@ class RefusedCommandLine : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedCommandLine, SaysWhatIsWrong) {
     const auto parsed = Parse(GetParam().args);
-    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed))
-        << Describe(std::get<Options>(parsed));
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << Describe(std::get<Options>(parsed));
     EXPECT_EQ(std::get<UsageError>(parsed).message, GetParam().message);
 }
 
@@ -130,16 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "--start: 231002 is above the largest start number, 231001"},
         RefusedCase{{"encrypt", "-k", "k", "--start=0x7FFFFFFF"},
                     "--start: 2147483647 is above the largest start number, 231001"},
-        RefusedCase{{"encrypt", "-k", "k", "-s", "12 "}, "--start: '12 ' is not a valid integer value"},
+        RefusedCase{{"encrypt", "-k", "k", "-s", "12 "},
+                    "--start: '12 ' is not a valid integer value"},
         RefusedCase{{"encrypt", "-k", "k", "-s", ""}, "--start: '' is not a valid integer value"},
-        RefusedCase{{"encrypt", "-k", "k", "-s", "1e3"}, "--start: '1e3' is not a valid integer value"},
+        RefusedCase{{"encrypt", "-k", "k", "-s", "1e3"},
+                    "--start: '1e3' is not a valid integer value"},
         RefusedCase{{"encrypt", "-k", "k", "-s", "2147483648"},
                     "--start: '2147483648' is not a valid integer value"},
         RefusedCase{{"encrypt", "-k", "k", "-s", "-0x10"},
                     "--start: '-0x10' is not a valid integer value"},
         RefusedCase{{"encrypt", "-k", "k", "-s", "1", "-s", "1"}, "--start given twice"},
         // The threads: exactly 1 to 256.
-        RefusedCase{{"encrypt", "-k", "k", "--threads", "0"}, "--threads: 0 is not between 1 and 256"},
+        RefusedCase{{"encrypt", "-k", "k", "--threads", "0"},
+                    "--threads: 0 is not between 1 and 256"},
         RefusedCase{{"decrypt", "-k", "k", "--threads=257"},
                     "--threads: 257 is not between 1 and 256"},
         RefusedCase{{"decrypt", "-k", "k", "--threads", "-2"},

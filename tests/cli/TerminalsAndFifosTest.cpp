@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      TypeCipherText,
                      ""},
-        TerminalCase{"DecryptToTerminal", {"decrypt", "-k", "k", "cipher"}, false, true,
-                     WriteBytes, ""},
+        TerminalCase{
+            "DecryptToTerminal", {"decrypt", "-k", "k", "cipher"}, false, true, WriteBytes, ""},
         TerminalCase{"EncryptToTerminal",
                      {"encrypt", "-k", "k", "-s", "6", "in"},
                      false,
