@@ -12,8 +12,6 @@ std::string ReasonFor(const zsys::SystemError& error) {
         return "already exists (use --force to replace it)";
     case zsys::ErrorKind::IsDevice:
         return "is a device, not a file (give a file, a pipe, or - for standard input)";
-    case zsys::ErrorKind::NoWriter:
-        return "is a named pipe that no program writes to (start the writer first)";
     case zsys::ErrorKind::OutOfMemory:
         return "too large to hold in memory";
     default:

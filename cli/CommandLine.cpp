@@ -5,57 +5,60 @@
 
 namespace {
 
-constexpr std::string_view UsageSynopsis =
+// Every line under 80 columns: --help is read in a terminal of any width.
+constexpr std::string_view Help =
     "Usage:\n"
-    "  zandrel-cli keygen [--force] KEYFILE\n"
-    "  zandrel-cli encrypt -k|--key KEYFILE [-s|--start N] [--threads N] [--force] [--quiet]\n"
-    "                      INPUT OUTPUT\n"
-    "  zandrel-cli decrypt -k|--key KEYFILE [--threads N] [--force] [--quiet]\n"
-    "                      INPUT OUTPUT\n"
-    "  zandrel-cli --help | --version\n";
-
-constexpr std::string_view HelpDetails =
+    "  zandrel-cli keygen [-f] KEYFILE\n"
+    "  zandrel-cli encrypt -k KEYFILE [-fq] [-s N] [--threads N] [INPUT [OUTPUT]]\n"
+    "  zandrel-cli decrypt -k KEYFILE [-fq] [--threads N] [INPUT [OUTPUT]]\n"
+    "  zandrel-cli -h | --help | -V | --version\n"
     "\n"
     "Turns any file into a text of decimal numbers and back, with a key file of\n"
-    "random bytes.\n"
+    "random bytes. INPUT left out, or -, is standard input; OUTPUT left out, or -,\n"
+    "is standard output.\n"
     "\n"
     "Commands:\n"
-    "  keygen    write a new key file (readable by its owner only)\n"
+    "  keygen    write a new key file, readable by its owner only\n"
     "  encrypt   write the cipher text of INPUT to OUTPUT\n"
     "  decrypt   write the bytes of the cipher text INPUT to OUTPUT\n"
     "\n"
     "Options:\n"
     "  -k, --key KEYFILE  the key file to encrypt or decrypt with\n"
-    "  -s, --start N      start number, up to 231001 (decimal with an optional sign,\n"
-    "                     or hexadecimal after $, x or 0x); drawn at random when left out\n"
-    "      --threads N    threads to work on, 1 to 1024, where 1 does all the work on\n"
-    "                     one thread; as many as the machine has cores when left out\n"
-    "      --force        replace an existing KEYFILE or OUTPUT\n"
-    "      --quiet        show no progress on a terminal\n"
+    "  -s, --start N      the start number, at most 231001: decimal with an\n"
+    "                     optional sign, or hexadecimal after $, x or 0x; when\n"
+    "                     left out, drawn from a generator seeded with the clock\n"
+    "      --threads N    worker threads, 1 to 256; when left out, as many as the\n"
+    "                     machine has cores\n"
+    "  -f, --force        replace an existing KEYFILE or OUTPUT; read bytes or\n"
+    "                     cipher text from a terminal, or write decrypted bytes\n"
+    "                     to one\n"
+    "  -q, --quiet        show no progress line on a terminal\n"
     "  -h, --help         show this help\n"
-    "      --version      show the version\n"
+    "  -V, --version      show the version\n"
     "\n"
-    "INPUT and OUTPUT may be - for standard input and standard output. A named\n"
-    "INPUT is a file or a named pipe, not a device. A named OUTPUT is written as a\n"
-    "new file beside it, unnamed or under a temporary name, and takes its place only\n"
-    "when the whole operation has succeeded; it may not be the input or the key file.\n"
-    "Ctrl-C (or SIGTERM) stops the operation and removes the unfinished OUTPUT; an\n"
-    "earlier file of that name stays untouched.\n"
+    "Exit status: 0 on success; 1 when the operation fails, with one line on\n"
+    "standard error, and a named OUTPUT is left as it was; 2 for a usage error.\n"
     "\n"
-    "Exit status: 0 on success; 1 when the operation fails, with one line on standard\n"
-    "error, and a named OUTPUT is left as it was; 2 for a usage error.\n";
+    "The cipher text shows the input's length and carries no integrity check: a\n"
+    "wrong key or a cut cipher text decrypts to other bytes with status 0.\n"
+    "The full reference: man zandrel-cli\n";
+
+enum class Setting { Key, Start, Threads, Force, Quiet };
 
 struct OptionRule {
     std::string_view longName;
-    char shortName;
+    char shortName; // 0 for none
+    Setting setting;
     bool takesValue;
     bool keygen, encrypt, decrypt;
 };
 
 constexpr OptionRule OptionRules[] = {
-    {"key", 'k', true, false, true, true},   {"start", 's', true, false, true, false},
-    {"threads", 0, true, false, true, true}, {"force", 0, false, true, true, true},
-    {"quiet", 0, false, false, true, true},
+    {"key", 'k', Setting::Key, true, false, true, true},
+    {"start", 's', Setting::Start, true, false, true, false},
+    {"threads", 0, Setting::Threads, true, false, true, true},
+    {"force", 'f', Setting::Force, false, true, true, true},
+    {"quiet", 'q', Setting::Quiet, false, false, true, true},
 };
 
 bool AllowedFor(const OptionRule& rule, Command command) {
@@ -71,35 +74,31 @@ bool AllowedFor(const OptionRule& rule, Command command) {
     }
 }
 
-const OptionRule* FindOption(std::string_view arg, Command command, std::string_view& inlineValue,
-                             bool& hasInlineValue) {
-    hasInlineValue = false;
-    for (const OptionRule& rule : OptionRules) {
-        if (!AllowedFor(rule, command))
-            continue;
-        if (arg.starts_with("--")) {
-            std::string_view name = arg.substr(2);
-            std::size_t equals = name.find('=');
-            if (equals != std::string_view::npos && rule.takesValue) {
-                if (name.substr(0, equals) == rule.longName) {
-                    inlineValue = name.substr(equals + 1);
-                    hasInlineValue = true;
-                    return &rule;
-                }
-            } else if (name == rule.longName) {
-                return &rule;
-            }
-        } else if (rule.shortName != 0 && arg.size() >= 2 && arg[1] == rule.shortName) {
-            if (arg.size() == 2)
-                return &rule;
-            if (rule.takesValue) { // -kFILE
-                inlineValue = arg.substr(2);
-                hasInlineValue = true;
-                return &rule;
-            }
-        }
-    }
+const OptionRule* FindLong(std::string_view name, Command command) {
+    for (const OptionRule& rule : OptionRules)
+        if (rule.longName == name && AllowedFor(rule, command))
+            return &rule;
     return nullptr;
+}
+
+const OptionRule* FindShort(char name, Command command) {
+    for (const OptionRule& rule : OptionRules)
+        if (rule.shortName == name && AllowedFor(rule, command))
+            return &rule;
+    return nullptr;
+}
+
+std::string CommandName(Command command) {
+    switch (command) {
+    case Command::Keygen:
+        return "keygen";
+    case Command::Encrypt:
+        return "encrypt";
+    case Command::Decrypt:
+        return "decrypt";
+    default:
+        return "";
+    }
 }
 
 std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text) {
@@ -114,28 +113,116 @@ std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text)
     return *value;
 }
 
-// Enough for any machine; more would only queue up.
-constexpr std::int32_t MaxThreads = 1024;
-
 std::variant<unsigned, UsageError> ParseThreads(const std::string& text) {
     std::optional<std::int32_t> value = TryStrToInt(text);
     if (!value)
         return UsageError{"--threads: " + InvalidIntegerMessage(text)};
-    if (*value < 1 || *value > MaxThreads)
+    if (*value < 1 || static_cast<unsigned>(*value) > MaxThreads)
         return UsageError{"--threads: " + std::to_string(*value) + " is not between 1 and " +
                           std::to_string(MaxThreads)};
     return static_cast<unsigned>(*value);
 }
 
+// Takes one option's value into `options`.
+std::optional<UsageError> Apply(const OptionRule& rule, const std::string& value, Options& options,
+                                bool& haveKey) {
+    switch (rule.setting) {
+    case Setting::Key:
+        if (haveKey)
+            return UsageError{"--key given twice"};
+        haveKey = true;
+        options.keyFile = value;
+        break;
+    case Setting::Start: {
+        if (options.startNumber)
+            return UsageError{"--start given twice"};
+        auto parsed = ParseStartNumber(value);
+        if (auto* error = std::get_if<UsageError>(&parsed))
+            return *error;
+        options.startNumber = std::get<std::int32_t>(parsed);
+        break;
+    }
+    case Setting::Threads: {
+        if (options.threads != 0)
+            return UsageError{"--threads given twice"};
+        auto parsed = ParseThreads(value);
+        if (auto* error = std::get_if<UsageError>(&parsed))
+            return *error;
+        options.threads = std::get<unsigned>(parsed);
+        break;
+    }
+    case Setting::Force:
+        options.force = true;
+        break;
+    case Setting::Quiet:
+        options.quiet = true;
+        break;
+    }
+    return std::nullopt;
+}
+
+// Reads the options and operands after the command. `args[i]` is an option; short
+// ones may be bundled (-fq, -kKEY, -qk KEY) and long ones take "=VALUE" or the next
+// argument.
+std::optional<UsageError> ParseOption(std::span<const std::string> args, std::size_t& i,
+                                      Options& options, bool& haveKey) {
+    const std::string& arg = args[i];
+    const std::string command = CommandName(options.command);
+    auto valueAfter = [&]() -> std::optional<std::string> {
+        if (i + 1 < args.size())
+            return args[++i];
+        return std::nullopt;
+    };
+    if (arg.starts_with("--")) {
+        const std::string body = arg.substr(2);
+        const std::size_t equals = body.find('=');
+        const std::string name = body.substr(0, equals);
+        const OptionRule* rule = FindLong(name, options.command);
+        if (rule == nullptr)
+            return UsageError{"unknown option '--" + name + "' for " + command};
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!rule->takesValue)
+                return UsageError{"option '--" + name + "' takes no value"};
+            value = body.substr(equals + 1);
+        } else if (rule->takesValue) {
+            std::optional<std::string> next = valueAfter();
+            if (!next)
+                return UsageError{"option '" + arg + "' needs a value"};
+            value = *next;
+        }
+        return Apply(*rule, value, options, haveKey);
+    }
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+        const OptionRule* rule = FindShort(arg[at], options.command);
+        const std::string shown = std::string("-") + arg[at];
+        if (rule == nullptr)
+            return UsageError{"unknown option '" + shown + "' for " + command};
+        if (!rule->takesValue) {
+            if (std::optional<UsageError> error = Apply(*rule, "", options, haveKey))
+                return error;
+            continue;
+        }
+        std::string value = arg.substr(at + 1);
+        if (value.empty()) {
+            std::optional<std::string> next = valueAfter();
+            if (!next)
+                return UsageError{"option '" + shown + "' needs a value"};
+            value = *next;
+        }
+        return Apply(*rule, value, options, haveKey);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::string_view UsageText() {
-    return UsageSynopsis;
+std::string UsageErrorText(const UsageError& error) {
+    return "zandrel-cli: " + error.message + "\nTry 'zandrel-cli --help' for more information.\n";
 }
 
 std::string_view HelpText() {
-    static const std::string text = std::string(UsageSynopsis) + std::string(HelpDetails);
-    return text;
+    return Help;
 }
 
 std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> args) {
@@ -152,9 +239,9 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
     }
 
     const std::string& first = args.front();
-    if (first == "--version") {
+    if (first == "--version" || first == "-V") {
         if (args.size() > 1)
-            return UsageError{"--version takes no arguments"};
+            return UsageError{first + " takes no arguments"};
         options.command = Command::Version;
         return options;
     }
@@ -169,82 +256,43 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
     else
         return UsageError{"unknown command '" + first + "'"};
 
-    std::vector<std::string> positional;
+    std::vector<std::string> operands;
     bool haveKey = false;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-            positional.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
+            operands.push_back(arg);
+        } else if (arg == "--") {
             optionsEnded = true;
-            continue;
-        }
-        std::string_view inlineValue;
-        bool hasInlineValue = false;
-        const OptionRule* rule = FindOption(arg, options.command, inlineValue, hasInlineValue);
-        if (rule == nullptr)
-            return UsageError{"unknown option '" + arg + "' for " + first};
-        std::string value;
-        if (rule->takesValue) {
-            if (hasInlineValue)
-                value = std::string(inlineValue);
-            else if (i + 1 < args.size())
-                value = args[++i];
-            else
-                return UsageError{"option '" + arg + "' needs a value"};
-        }
-        if (rule->longName == "key") {
-            if (haveKey)
-                return UsageError{"--key given twice"};
-            haveKey = true;
-            options.keyFile = value;
-        } else if (rule->longName == "start") {
-            if (options.startNumber)
-                return UsageError{"--start given twice"};
-            auto parsed = ParseStartNumber(value);
-            if (auto* error = std::get_if<UsageError>(&parsed))
-                return *error;
-            options.startNumber = std::get<std::int32_t>(parsed);
-        } else if (rule->longName == "threads") {
-            if (options.threads != 0)
-                return UsageError{"--threads given twice"};
-            auto parsed = ParseThreads(value);
-            if (auto* error = std::get_if<UsageError>(&parsed))
-                return *error;
-            options.threads = std::get<unsigned>(parsed);
-        } else if (rule->longName == "force") {
-            options.force = true;
-        } else if (rule->longName == "quiet") {
-            options.quiet = true;
+        } else if (std::optional<UsageError> error = ParseOption(args, i, options, haveKey)) {
+            return *error;
         }
     }
 
     if (options.command == Command::Keygen) {
-        if (positional.size() != 1) {
-            return UsageError{positional.empty() ? "keygen needs a KEYFILE"
-                                                 : "keygen takes one KEYFILE"};
-        }
-        options.keyFile = positional[0];
+        if (operands.empty())
+            return UsageError{"keygen needs a KEYFILE"};
+        if (operands.size() > 1)
+            return UsageError{"keygen takes one KEYFILE, not also '" + operands[1] + "'"};
+        options.keyFile = operands[0];
     } else {
         if (!haveKey)
             return UsageError{first + " needs --key KEYFILE"};
-        if (positional.size() != 2) {
-            return UsageError{first + " needs INPUT and OUTPUT" +
-                              (positional.size() > 2 ? ", and nothing more" : "")};
-        }
-        options.input = positional[0];
-        options.output = positional[1];
+        if (operands.size() > 2)
+            return UsageError{first + " takes INPUT and OUTPUT, not also '" + operands[2] + "'"};
+        if (!operands.empty())
+            options.input = operands[0];
+        if (operands.size() > 1)
+            options.output = operands[1];
     }
     if (options.keyFile.empty())
         return UsageError{"the key file name is empty"};
     if (options.keyFile == "-")
         return UsageError{"the key file must be a named file, not -"};
-    if (options.input.empty() && options.command != Command::Keygen)
+    if (options.input.empty())
         return UsageError{"the INPUT name is empty"};
-    if (options.output.empty() && options.command != Command::Keygen)
+    if (options.output.empty())
         return UsageError{"the OUTPUT name is empty"};
     return options;
 }

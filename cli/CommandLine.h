@@ -9,18 +9,22 @@
 enum class Command { Help, Version, Keygen, Encrypt, Decrypt };
 
 // What the command line asks for. `keyFile` is keygen's KEYFILE or the --key of
-// encrypt and decrypt; `input` and `output` may be "-" for the standard streams.
+// encrypt and decrypt; `input` and `output` are "-" for the standard streams, which
+// is what they are when left out.
 struct Options {
     Command command = Command::Help;
     std::string keyFile;
     std::optional<std::int32_t> startNumber;
-    // Worker threads of the engine: 0 for the hardware count, 1 for the sequential one.
+    // Worker threads of the engine: 0 for as many as the machine has cores.
     unsigned threads = 0;
     bool force = false;
     bool quiet = false;
-    std::string input;
-    std::string output;
+    std::string input = "-";
+    std::string output = "-";
 };
+
+// The most worker threads --threads accepts.
+inline constexpr unsigned MaxThreads = 256;
 
 struct UsageError {
     std::string message;
@@ -29,7 +33,8 @@ struct UsageError {
 // `args` are the arguments after the program name.
 std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> args);
 
-// The synopsis printed after a usage error and at the top of --help.
-std::string_view UsageText();
-// --help: the synopsis, the options, the streams and the exit statuses.
+// What a usage error prints on standard error: the one thing that is wrong, and
+// where to read more.
+std::string UsageErrorText(const UsageError& error);
+// --help: the synopsis and the options, each line within 80 columns.
 std::string_view HelpText();

@@ -10,6 +10,7 @@
 #include "keyfile/KeyFileStore.h"
 #include "system/Paths.h"
 #include "system/StagedOutput.h"
+#include "system/SystemError.h"
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,16 @@ template <typename Call> void OverFile(const std::string& file, Call&& call) {
 
 std::unique_ptr<KeyBuffer> LoadKey(const std::string& path) {
     auto key = std::make_unique<KeyBuffer>();
-    LoadKeyFile(path, *key);
+    try {
+        LoadKeyFile(path, *key);
+    } catch (const zsys::SystemError& error) {
+        // What a key may be, rather than what an input may be.
+        if (error.Kind() == zsys::ErrorKind::IsDevice)
+            throw CliError(path, "is a device; a key file must be a regular file");
+        if (error.Kind() == zsys::ErrorKind::NotRegular)
+            throw CliError(path, "is not a regular file; a key file must be one");
+        throw;
+    }
     return key;
 }
 
@@ -40,13 +50,36 @@ std::vector<ProtectedFile> FilesToProtect(const InputData& input, const std::str
     return files;
 }
 
+// What one direction reads and writes, for its messages.
+struct Direction {
+    const char* verb;      // for the progress line
+    const char* inputText; // what a user would have to type into a terminal
+    bool writesBytes;      // arbitrary bytes, which a terminal would take for commands
+};
+
+// Bytes typed at a terminal are rarely meant, and bytes written to one can set it
+// into any state; --force allows both.
+void RefuseTerminals(const Options& options, const Direction& direction, const InputData& input,
+                     const OutputFile& output) {
+    if (options.force)
+        return;
+    if (input.IsTerminal())
+        throw CliError(input.Name(), std::string("is a terminal; give INPUT, or --force to type ") +
+                                         direction.inputText + " in");
+    if (direction.writesBytes && output.IsTerminal())
+        throw CliError(output.Name(),
+                       "is a terminal; give OUTPUT, or --force to write the bytes to it");
+}
+
 // Opens and checks everything an encryption or decryption needs, in the order a
 // user fixes them, and runs `work` over the input as it is read, with the terminal's
 // progress line (or none); the output takes its place only when `work` succeeds.
-template <typename Work> void RunCipher(const Options& options, const char* verb, Work&& work) {
+template <typename Work>
+void RunCipher(const Options& options, const Direction& direction, Work&& work) {
     InputData input(options.input);
     const std::unique_ptr<KeyBuffer> key = LoadKey(options.keyFile);
     OutputFile output(options.output, options.force, FilesToProtect(input, options.keyFile));
+    RefuseTerminals(options, direction, input, output);
     input.Start();
 
     EngineOptions engine;
@@ -58,7 +91,7 @@ template <typename Work> void RunCipher(const Options& options, const char* verb
     };
     if (ShouldShowProgress(options.quiet)) {
         const std::string label =
-            std::string(verb) + " " +
+            std::string(direction.verb) + " " +
             (options.input == "-" ? input.Name() : ShortFileName(options.input));
         TerminalProgress progress(label, input.AnnouncedSize());
         run(progress);
@@ -80,7 +113,7 @@ void RunKeygen(const Options& options) {
 }
 
 void RunEncrypt(const Options& options) {
-    RunCipher(options, "encrypting",
+    RunCipher(options, {"encrypting", "the bytes", false},
               [&](const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
                   const EngineOptions& engine, OutputSink& output, ProgressSink& progress) {
                   const std::int32_t startNumber = options.startNumber
@@ -93,7 +126,7 @@ void RunEncrypt(const Options& options) {
 }
 
 void RunDecrypt(const Options& options) {
-    RunCipher(options, "decrypting",
+    RunCipher(options, {"decrypting", "the cipher text", true},
               [](const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
                  const EngineOptions& engine, OutputSink& output, ProgressSink& progress) {
                   DecodeStream(key, input, inputSize, output, progress, engine);

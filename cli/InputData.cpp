@@ -4,36 +4,53 @@
 
 namespace {
 
-constexpr std::size_t FirstProbe = 64 << 10;
-
-zsys::File OpenInput(const std::string& path) {
-    // Whatever standard input is, the user chose it: a terminal, /dev/null, ...
-    if (path == "-")
-        return zsys::File::StandardInput(InputName(path));
-    // A device is refused before it is opened: opening one may have effects of its
-    // own (a tape drive rewinds), and reading it may never end.
-    const std::optional<zsys::EntryStatus> status = zsys::StatusOf(path);
-    if (status && status->kind == zsys::FileKind::Device)
-        throw zsys::SystemError(zsys::ErrorKind::IsDevice, path, "is a device");
-    zsys::File file = zsys::File::Open(path, zsys::Access::Read, zsys::Lock::Shared);
-    if (file.Kind() == zsys::FileKind::Device)
-        throw zsys::SystemError(zsys::ErrorKind::IsDevice, path, "is a device");
-    return file;
+zsys::SystemError DeviceRefused(const std::string& path) {
+    return zsys::SystemError(zsys::ErrorKind::IsDevice, path, "is a device");
 }
 
 } // namespace
 
-InputData::InputData(const std::string& path) : file_(OpenInput(path)) {
+InputData::InputData(const std::string& path) : name_(InputName(path)), named_(path != "-") {
+    // Whatever standard input is, the user chose it: a terminal, /dev/null, ...
+    if (path == "-") {
+        file_ = zsys::File::StandardInput(name_);
+        Check();
+        return;
+    }
+    // A device is refused before it is opened: opening one may have effects of its
+    // own (a tape drive rewinds), and reading it may never end.
+    const std::optional<zsys::EntryStatus> status = zsys::StatusOf(path);
+    if (status && status->kind == zsys::FileKind::Device)
+        throw DeviceRefused(path);
+    // Opening a FIFO waits for its writer; the key and the output are checked first.
+    if (status && status->kind == zsys::FileKind::Fifo) {
+        fifoToOpen_ = path;
+        return;
+    }
+    file_ = zsys::File::Open(path, zsys::Access::Read, zsys::Lock::Shared);
+    Check();
+}
+
+void InputData::Check() {
     const zsys::FileKind kind = file_.Kind();
     if (kind == zsys::FileKind::Directory)
-        throw zsys::SystemError(zsys::ErrorKind::IsDirectory, Name(), "is a directory");
+        throw zsys::SystemError(zsys::ErrorKind::IsDirectory, name_, "is a directory");
+    if (kind == zsys::FileKind::Device && named_)
+        throw DeviceRefused(name_);
     regular_ = kind == zsys::FileKind::Regular;
-    namedFifo_ = path != "-" && kind == zsys::FileKind::Fifo;
     if (regular_)
         identity_ = file_.Identity();
 }
 
 void InputData::Start() {
+    if (fifoToOpen_) {
+        // A writer that has come and gone cannot be told from none by a read that
+        // finds nothing; an open that waits for one can, as cat does. Until then
+        // the program waits, and Ctrl-C ends it.
+        file_ = zsys::File::OpenPipeForReading(*fifoToOpen_, zsys::Lock::Shared);
+        fifoToOpen_.reset();
+        Check();
+    }
     if (regular_) {
         // The size as reading starts; standard input may have been read from already,
         // and then the rest of it counts.
@@ -42,24 +59,5 @@ void InputData::Start() {
         source_.emplace(file_, size > start ? size - start : 0);
         return;
     }
-    std::vector<std::uint8_t> probe;
-    if (namedFifo_) {
-        // Read as empty, it would turn into the cipher text of nothing, with no sign
-        // that the writer simply had not started yet.
-        if (!FifoHasAWriter(probe))
-            throw zsys::SystemError(zsys::ErrorKind::NoWriter, Name(),
-                                    "is a named pipe that no program writes to");
-        file_.SetBlocking();
-    }
-    source_.emplace(file_, std::nullopt, std::move(probe));
-}
-
-// A FIFO opened without blocking: a read that finds no data tells whether some
-// program has it open for writing (it would wait) or none has (end of file). Bytes
-// already there are kept as the start of the input.
-bool InputData::FifoHasAWriter(std::vector<std::uint8_t>& probe) {
-    probe.resize(FirstProbe);
-    const std::optional<std::size_t> got = file_.ReadNow(probe.data(), probe.size());
-    probe.resize(got.value_or(0));
-    return !got || *got > 0;
+    source_.emplace(file_, std::nullopt);
 }

@@ -29,6 +29,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     OutputSink& Sink() { return *sink_; }
+    // Whether the output is written straight into a terminal.
+    bool IsTerminal() const { return stream_.IsOpen() && stream_.IsTerminal(); }
+    const std::string& Name() const { return name_; }
     void Commit();
 
 private:

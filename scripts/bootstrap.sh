@@ -14,7 +14,7 @@ declare -A sets=(
     [gtest]="libgtest-dev libgmock-dev"
 
     [run]="@build @qt @fonts"
-    [test]="@run @gtest @xvfb clang-format"
+    [test]="@run @gtest @xvfb clang-format bash-completion"
     [sanitize]="@test"
     [bench]="@run @gtest xxd time"
     [fuzz]="@build clang-14 libclang-rt-14-dev"

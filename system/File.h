@@ -45,6 +45,10 @@ public:
     // pipe's writer (such a file stays non-blocking until SetBlocking); a writer waits
     // for a pipe's reader. Refuses a directory.
     static File Open(const std::string& path, Access access, Lock lock);
+    // Opens a file for reading and, when it is a named pipe, waits as long as it
+    // takes for a program to open it for writing, as any reader of a pipe does; a
+    // signal that ends the program ends the wait. Only for a path known to be one.
+    static File OpenPipeForReading(const std::string& path, Lock lock);
     // Opens or creates a file for reading and writing, takes the lock and only then
     // empties it, so a file held by someone else loses nothing. `permissions` (for
     // example 0600) are applied to an existing file as well. From then on a write past
@@ -67,6 +71,8 @@ public:
     const std::string& Name() const { return name_; }
 
     FileKind Kind() const;
+    // Whether the file is a terminal (a console on Windows).
+    bool IsTerminal() const;
     FileIdentity Identity() const;
     std::uint64_t Size() const;
     std::uint64_t Seek(std::int64_t offset, SeekFrom from);

@@ -48,14 +48,15 @@ struct stat StatusOfOpen(int fd, const std::string& name) {
     return status;
 }
 
-// Opened for reading without blocking, so a named pipe with no writer cannot hang the
-// open; a file that is no pipe blocks as usual afterwards. A writer waits for a pipe's
-// reader as any writer would.
-File::Native OpenChecked(const std::string& path, int flags, unsigned mode, Lock lock) {
+// Opened for reading without blocking unless `waitForWriter`, so a named pipe with no
+// writer cannot hang the open; a file that is no pipe blocks as usual afterwards. A
+// writer waits for a pipe's reader as any writer would.
+File::Native OpenChecked(const std::string& path, int flags, unsigned mode, Lock lock,
+                         bool waitForWriter = false) {
     RequireUsablePath(path);
     int fd;
     do {
-        const int wait = (flags & O_ACCMODE) == O_WRONLY ? 0 : O_NONBLOCK;
+        const int wait = (flags & O_ACCMODE) == O_WRONLY || waitForWriter ? 0 : O_NONBLOCK;
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | wait, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
@@ -87,6 +88,10 @@ File File::Open(const std::string& path, Access access, Lock lock) {
     return File(OpenChecked(path, flags, 0, lock), path, true);
 }
 
+File File::OpenPipeForReading(const std::string& path, Lock lock) {
+    return File(OpenChecked(path, O_RDONLY, 0, lock, true), path, true);
+}
+
 File File::Create(const std::string& path, Lock lock, std::optional<unsigned> permissions) {
     IgnoreFileSizeSignal();
     // No O_TRUNC: the emptying waits until the lock is ours.
@@ -115,6 +120,10 @@ File File::StandardOutput(std::string name) {
 
 FileKind File::Kind() const {
     return KindOfMode(StatusOfOpen(Fd(handle_), name_).st_mode);
+}
+
+bool File::IsTerminal() const {
+    return ::isatty(Fd(handle_)) == 1;
 }
 
 FileIdentity File::Identity() const {

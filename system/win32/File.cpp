@@ -97,6 +97,11 @@ File File::Open(const std::string& path, Access access, Lock lock) {
     return File(ToNative(OpenChecked(path, rights, OPEN_EXISTING, lock, nullptr)), path, true);
 }
 
+// Windows has no named pipes in the file system to wait on.
+File File::OpenPipeForReading(const std::string& path, Lock lock) {
+    return Open(path, Access::Read, lock);
+}
+
 File File::Create(const std::string& path, Lock lock, std::optional<unsigned> permissions) {
     // OPEN_ALWAYS, not CREATE_ALWAYS: the emptying waits until the share mode has kept
     // everyone else out, so a file held by someone else loses nothing.
@@ -127,6 +132,11 @@ File File::StandardOutput(std::string name) {
 
 FileKind File::Kind() const {
     return win32::KindOfHandle(ToHandle(handle_));
+}
+
+bool File::IsTerminal() const {
+    DWORD mode = 0;
+    return ::GetConsoleMode(ToHandle(handle_), &mode) != 0;
 }
 
 FileIdentity File::Identity() const {

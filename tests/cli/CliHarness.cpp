@@ -63,7 +63,8 @@ CliResult CliTest::Run(const CliRun& run) {
         run.standardOutputFile.empty() ? captures_ + "/out" : PathOf(run.standardOutputFile);
     const std::string errPath = captures_ + "/err";
     CliResult result = Launch(run, outPath, errPath);
-    if (run.standardOutputFile.empty() && !run.standardOutputClosed)
+    if (run.standardOutputFile.empty() && !run.standardOutputClosed &&
+        !run.standardOutputOnTerminal)
         result.out = Slurp(outPath);
     if (!run.standardErrorOnTerminal)
         result.err = Slurp(errPath);

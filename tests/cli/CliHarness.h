@@ -24,7 +24,12 @@ struct CliRun {
     std::optional<std::string> standardInput; // through a pipe; the null device when unset
     std::string standardOutputFile;           // appended to instead of captured, when set
     bool standardOutputClosed = false;        // started with no standard output at all
-    bool standardErrorOnTerminal = false;     // a pseudo-terminal, captured into err (POSIX)
+    // Streams on one pseudo-terminal (POSIX). What the tool writes to it is captured
+    // into err when standard error is on it, else into out.
+    bool standardErrorOnTerminal = false;
+    bool standardInputOnTerminal = false; // then standardInput is not used
+    bool standardOutputOnTerminal = false;
+    std::string typed; // written to the terminal as the tool starts
     // Called with the tool's process id while its standard input (a pipe, given
     // standardInput) is still open, so that it is still waiting for more.
     std::function<void(ProcessId)> whileRunning;

@@ -53,8 +53,22 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
 
+    int master = -1;
+    std::string terminal;
+    if (run.standardErrorOnTerminal || run.standardInputOnTerminal ||
+        run.standardOutputOnTerminal) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(::grantpt(master), 0);
+        EXPECT_EQ(::unlockpt(master), 0);
+        terminal = ::ptsname(master);
+    }
+
     int inPipe[2] = {-1, -1};
-    if (run.standardInput) {
+    if (run.standardInputOnTerminal) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminal.c_str(),
+                                         O_RDWR | O_NOCTTY, 0);
+    } else if (run.standardInput) {
         EXPECT_EQ(::pipe2(inPipe, O_CLOEXEC), 0);
         posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
     } else {
@@ -64,16 +78,14 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
         run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND;
     if (run.standardOutputClosed)
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    else if (run.standardOutputOnTerminal)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, terminal.c_str(),
+                                         O_RDWR | O_NOCTTY, 0);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), outFlags, 0644);
 
-    int master = -1;
     if (run.standardErrorOnTerminal) {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(master, 0);
-        EXPECT_EQ(::grantpt(master), 0);
-        EXPECT_EQ(::unlockpt(master), 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ::ptsname(master),
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminal.c_str(),
                                          O_RDWR | O_NOCTTY, 0);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
@@ -84,13 +96,15 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
     int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-    if (run.standardInput) {
+    if (!run.typed.empty())
+        WriteAllTo(master, run.typed);
+    if (run.standardInput && !run.standardInputOnTerminal) {
         ::close(inPipe[0]);
         WriteAllTo(inPipe[1], *run.standardInput);
     }
     if (run.whileRunning)
         run.whileRunning(pid);
-    if (run.standardInput)
+    if (run.standardInput && !run.standardInputOnTerminal)
         ::close(inPipe[1]);
 
     CliResult result;
@@ -105,8 +119,9 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
         // The tool has exited and closed the terminal; what it wrote is still
         // waiting on the master side, and reading past it reports EIO.
         char buffer[4096];
+        std::string& shown = run.standardErrorOnTerminal ? result.err : result.out;
         for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-            result.err.append(buffer, static_cast<std::size_t>(n));
+            shown.append(buffer, static_cast<std::size_t>(n));
         ::close(master);
     }
     return result;

@@ -75,11 +75,6 @@ const FailureCase Failures[] = {
      [](CliTest& t) { ::mkdir(t.PathOf("folder").c_str(), 0755); }},
     // A device may never end; it is refused before it is opened.
     {"InputIsADevice", {"encrypt", "-k", "k", "/dev/zero"}, "/dev/zero", nullptr},
-    // Read as empty, a FIFO nobody writes to would give the cipher text of nothing.
-    {"InputIsANamedPipeWithoutWriter",
-     {"encrypt", "-k", "k", "pipe"},
-     "pipe",
-     [](CliTest& t) { ::mkfifo(t.PathOf("pipe").c_str(), 0600); }},
     {"MissingKey", {"encrypt", "-k", "missing.key", "in"}, "missing.key", nullptr},
     {"KeyShorterThanItsLength",
      {"encrypt", "-k", "bad.key", "in"},

@@ -337,11 +337,12 @@ TEST_P(CliSpecialFile, EndsPromptlyWithAReportOrAsEmpty) {
     EXPECT_EQ(Snapshot(files.folder.Root()), before) << "the failed run left files behind";
 }
 
+// A FIFO as the input is waited for, as any reader of a pipe waits, until its writer
+// comes or Ctrl-C ends the wait (the command-line tests check both), so it has no row.
 INSTANTIATE_TEST_SUITE_P(Cases, CliSpecialFile,
                          testing::Values(SpecialCase{"InputDirectory", false, Special::Directory},
                                          SpecialCase{"InputDevNull", false, Special::DevNull},
                                          SpecialCase{"InputDevZero", false, Special::DevZero},
-                                         SpecialCase{"InputFifo", false, Special::Fifo},
                                          SpecialCase{"KeyDirectory", true, Special::Directory},
                                          SpecialCase{"KeyDevNull", true, Special::DevNull},
                                          SpecialCase{"KeyDevZero", true, Special::DevZero},

@@ -98,33 +98,9 @@ pass "manual pages rendered"
 
 # --- bash completion ---------------------------------------------------------------
 if [[ -f /usr/share/bash-completion/bash_completion ]]; then
-    mkdir "$work/completion" && touch "$work/completion/secret.key"
-    # Each case: the command line typed so far | the words offered.
-    cases=(
-        "zandrel-cli |decrypt encrypt keygen"
-        "zandrel-cli en|encrypt"
-        "zandrel-cli -|--help --version"
-        "zandrel-cli encrypt --|--force --key --quiet --start --threads"
-        "zandrel-cli decrypt --|--force --key --quiet --threads"
-        "zandrel-cli keygen --|--force"
-        "zandrel-cli encrypt -k sec|secret.key"
-        "zandrel-cli encrypt --start |"
-    )
-    for case in "${cases[@]}"; do
-        line=${case%%|*}
-        want=${case#*|}
-        got=$(cd "$work/completion" && bash -c '
-            source /usr/share/bash-completion/bash_completion
-            source "$1"
-            read -ra COMP_WORDS <<<"$2"
-            [[ $2 == *" " ]] && COMP_WORDS+=("")
-            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-            COMP_LINE=$2 COMP_POINT=${#2}
-            _zandrel_cli zandrel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-            printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ \
-            "$usr/share/bash-completion/completions/zandrel-cli" "$line")
-        [[ ${got% } == "$want" ]] || fail "completing '$line' offers '${got% }', not '$want'"
-    done
+    # The cases of the command-line tests, on the installed file.
+    bash "$here/../cli/completion-test.sh" "$usr/share/bash-completion/completions/zandrel-cli" ||
+        fail "the installed completion offers other words"
     pass "completion cases checked"
 else
     fail "bash-completion is not installed (scripts/bootstrap.sh package installs it)"
