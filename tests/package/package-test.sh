@@ -247,21 +247,31 @@ fi
 grep -v 'running with root privileges' "$work/lintian.log" | sort -u | sed 's/^/  lintian: /' || true
 
 # zandrel-cli on a machine without a desktop: apt resolves it against a system of
-# only the required packages (this machine's, less Qt and fonts), and what it would
-# install must hold no Qt and no font.
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
-awk 'BEGIN { RS = ""; ORS = "\n\n" }
-     /\nPriority: required/ && !/^Package: (libqt|fonts-)/ && /\nStatus: install ok installed/' \
-    /var/lib/dpkg/status >"$work/apt/status"
-apt_minimal=(-o Dir::State::status="$work/apt/status" -o Dir::State::Lists=/var/lib/apt/lists
-             -o Dir::Cache="$work/apt/cache" -o Debug::NoLocking=1)
-if apt-get install --simulate "${apt_minimal[@]}" "$cli_deb" >"$work/apt-cli.log" 2>&1; then
-    pulled=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/apt-cli.log" | tr '\n' ' ')
+# only this machine's required packages and what they depend on. What it would
+# install must hold no Qt and no font; the window, against the same system, must
+# pull in both, or the system was not without them.
+mkdir -p "$work/apt/cache/archives/partial"
+awk -f "$here/minimal-status.awk" /var/lib/dpkg/status >"$work/apt/status"
+apt_minimal=(-o Dir::State::status="$work/apt/status" -o Dir::Cache="$work/apt/cache"
+             -o Debug::NoLocking=1)
+# The packages apt would install for DEB on the minimal system, on one line.
+pulled_in() {
+    apt-get install --simulate "${apt_minimal[@]}" "$1" >"$work/apt-minimal.log" 2>&1 ||
+        { tail -n 20 "$work/apt-minimal.log"; return 1; }
+    sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/apt-minimal.log" | tr '\n' ' '
+}
+if pulled=$(pulled_in "$cli_deb"); then
     echo "  apt-get install --simulate zandrel-cli on a minimal system installs: $pulled"
-    [[ $pulled == *zandrel-cli* && ! $pulled =~ qt|fonts ]] &&
+    [[ $pulled == *zandrel-cli* && ! $pulled =~ qt|fonts- ]] &&
         pass "zandrel-cli pulls in no Qt and no fonts" || fail "zandrel-cli pulls in: $pulled"
 else
-    fail "apt-get cannot install zandrel-cli on a minimal system:"; tail -n 20 "$work/apt-cli.log"
+    fail "apt-get cannot install zandrel-cli on a minimal system: $pulled"
+fi
+if pulled=$(pulled_in "$window_deb"); then
+    [[ $pulled == *libqt6widgets6* && $pulled == *fonts-noto-cjk* ]] ||
+        fail "the minimal system is not without Qt and fonts: zandrel pulls in only $pulled"
+else
+    fail "apt-get cannot install zandrel on a minimal system: $pulled"
 fi
 if apt-get install --simulate "$window_deb" "$cli_deb" >"$work/apt.log" 2>&1; then
     pass "apt-get resolves both packages"
