@@ -14,7 +14,7 @@ MAKEFLAGS += --no-print-directory
 # The two programs, and the compressed manual pages that install needs.
 PROGRAMS = zandrel zandrel-cli
 
-.PHONY: format all bootstrap configure build programs test run install package test-package \
+.PHONY: format all bootstrap configure build programs test run install uninstall package test-package \
         bench test-sanitize fuzz windows test-windows clean
 
 all: build
@@ -56,26 +56,30 @@ run:
 	@$(MAKE) programs
 	@bash scripts/run.sh $(BUILD_DIR)/bin/zandrel
 
+# Stripped programs into PREFIX (DESTDIR too); install_manifest.txt in the build
+# folder lists every path it wrote, and make uninstall removes exactly those and
+# then the folders the install made that are empty again.
 install:
+	@bash packaging/install-tree.sh check "$(BUILD_DIR)" "$(PREFIX)"
 	@bash scripts/bootstrap.sh run
 	@$(MAKE) programs
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zandrel_docs
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@bash packaging/install-tree.sh install "$(BUILD_DIR)" "$(PREFIX)"
 
-# The .deb, built apart from the tests with Debian's hardening flags and /usr.
-package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+uninstall:
+	@bash packaging/install-tree.sh uninstall "$(BUILD_DIR)"
+
+# The Debian packages (zandrel, zandrel-cli and their dbgsym) from debian/, built
+# by dpkg-buildpackage in a scratch copy. DEB_BUILD_OPTIONS=nocheck skips the tests.
 package:
 	@bash scripts/bootstrap.sh package
-	$(call configure_in,$(PACKAGE_BUILD_DIR),-DCMAKE_BUILD_TYPE=Release -DZANDREL_TESTS=OFF \
-	    -DCMAKE_INSTALL_PREFIX=/usr \
-	    "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-	    "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)")
-	@cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
-	@cd $(PACKAGE_BUILD_DIR) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
-	@ls $(PACKAGE_BUILD_DIR)/zandrel_*.deb
+	@bash packaging/build-package.sh $(PACKAGE_BUILD_DIR) $(JOBS)
 
+# The packages as a user gets them, make install and uninstall, and a second build
+# in another folder, later, that must give the same bytes.
 test-package: package
-	@bash tests/package/package-test.sh $(PACKAGE_BUILD_DIR)
+	@bash tests/package/package-test.sh $(PACKAGE_BUILD_DIR) $(BUILD_DIR)
+	@bash tests/package/reproducible.sh $(PACKAGE_BUILD_DIR) $(PACKAGE_BUILD_DIR)-again $(JOBS)
 
 bench:
 	@bash scripts/bootstrap.sh bench
@@ -118,4 +122,4 @@ test-windows: windows
 	@bash scripts/test-windows.sh $(WINDOWS_BUILD_DIR) $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(PACKAGE_BUILD_DIR) $(WINDOWS_BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(PACKAGE_BUILD_DIR) $(PACKAGE_BUILD_DIR)-again $(WINDOWS_BUILD_DIR)

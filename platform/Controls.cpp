@@ -113,8 +113,22 @@ QString TLabeledEdit::DroppedFile(const QMimeData* data) const {
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return {};
-    const QString path = QFileInfo(urls.first().toLocalFile()).absoluteFilePath();
-    return fileDropFilter_(path) ? path : QString();
+    return AcceptedFile(urls.first().toLocalFile());
+}
+
+QString TLabeledEdit::AcceptedFile(const QString& path) const {
+    if (!fileDropFilter_ || path.isEmpty())
+        return {};
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return fileDropFilter_(absolute) ? absolute : QString();
+}
+
+bool TLabeledEdit::DropFile(const QString& path) {
+    const QString accepted = AcceptedFile(path);
+    if (accepted.isEmpty())
+        return false;
+    emit FileDropped(accepted);
+    return true;
 }
 
 bool TLabeledEdit::HandleDrag(QEvent* event) {

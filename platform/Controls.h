@@ -48,6 +48,9 @@ class TLabeledEdit : public QLineEdit {
 public:
     using FileDropFilter = std::function<bool(const QString& path)>;
     void SetFileDropFilter(FileDropFilter filter);
+    // As a drop of the one local file `path` (made absolute against the current
+    // directory): raises FileDropped when the filter accepts it, else returns false.
+    bool DropFile(const QString& path);
 
     explicit TLabeledEdit(QWidget* parent);
     ~TLabeledEdit() override; // the label goes with the edit
@@ -77,6 +80,7 @@ protected:
 private:
     // The one file a drag carries that the filter takes, or an empty text.
     QString DroppedFile(const QMimeData* data) const;
+    QString AcceptedFile(const QString& path) const; // absolute, or empty when refused
     // Handles a drag or drop event for the edit or its label. True when handled.
     bool HandleDrag(QEvent* event);
 

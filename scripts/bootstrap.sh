@@ -21,8 +21,9 @@ declare -A sets=(
     # Cross-building zandrel-cli.exe; GoogleTest's sources are built with it, and
     # the interrupt test finds the tool's process with pgrep.
     [windows]="@build g++-mingw-w64-x86-64-posix wine wine64 googletest procps"
-    [package]="@run @xvfb dpkg-dev file lintian desktop-file-utils appstream
-               man-db groff-base bash-completion"
+    # The build dependencies themselves come from debian/control (below).
+    [package]="@xvfb dpkg-dev debhelper fakeroot file lintian desktop-file-utils appstream
+               man-db groff-base bash-completion util-linux"
 )
 
 target=${1:-test}
@@ -52,11 +53,35 @@ for p in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The package's own build dependencies, as debian/control lists them.
+build_deps=false
+if [[ $target == package ]]; then
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    if ! command -v dpkg-checkbuilddeps >/dev/null ||
+        ! (cd "$root" && dpkg-checkbuilddeps) >/dev/null 2>&1; then
+        build_deps=true
+    fi
+fi
+[[ ${#missing[@]} -eq 0 && $build_deps == false ]] && exit 0
 
-echo "bootstrap ($target): installing ${missing[*]}"
+# Without root and without sudo, say what to run as root instead of failing on sudo.
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+        echo "bootstrap ($target): packages are missing; as root, run:" >&2
+        ((${#missing[@]} == 0)) || echo "  apt-get install ${missing[*]}" >&2
+        [[ $build_deps == false ]] || echo "  apt-get build-dep $root" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
+if ((${#missing[@]} > 0)); then
+    echo "bootstrap ($target): installing ${missing[*]}"
+    "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
+fi
+if [[ $build_deps == true ]]; then
+    echo "bootstrap ($target): installing the build dependencies in debian/control"
+    "${sudo[@]}" apt-get build-dep -y -qq -o DPkg::Lock::Timeout=600 "$root" >/dev/null
+fi

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# The installed program as a user gets it: install into a scratch DESTDIR, check
-# the layout, the desktop entry, the metainfo, the manual pages and the completion,
-# run the installed zandrel-cli and window, then lint the Debian package.
-# Usage: package-test.sh BUILD_DIR   (configured and built; make test-package does it)
+# The programs as a user gets them: unpack the Debian packages into a scratch root,
+# check the layout, the desktop entry, the metainfo, the manual pages and the
+# completion, run the installed zandrel-cli and window, lint the packages, resolve
+# zandrel-cli on a system without Qt, and make install and uninstall into a prefix.
+# Usage: package-test.sh PACKAGE_DIR BUILD_DIR   (make test-package builds both)
 # pass never fails, so "check && pass ... || fail ..." reads as if-then-else.
 # shellcheck disable=SC2015
 set -euo pipefail
-build=$(cd "${1:?usage: package-test.sh BUILD_DIR}" && pwd)
+packages=$(cd "${1:?usage: package-test.sh PACKAGE_DIR BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=$(cd "$repo" && mkdir -p "${2:?usage: package-test.sh PACKAGE_DIR BUILD_DIR}" && cd "$2" && pwd)
 
 # shellcheck source=../support/xvfb-session.sh
 source "$here/../support/xvfb-session.sh"
 xvfb_require Xvfb xdotool xprop desktop-file-validate appstreamcli man groff lintian \
-    dpkg-deb cmp
+    dpkg-deb cmp file
 xvfb_start
 work=$xvfb_work
 failures=0
@@ -32,25 +35,32 @@ wait_until() {
     done
 }
 
-# --- install -----------------------------------------------------------------
+# --- the packages' files ---------------------------------------------------------
+window_deb=$(ls "$packages"/zandrel_*.deb)
+cli_deb=$(ls "$packages"/zandrel-cli_*.deb)
+for name in zandrel-dbgsym zandrel-cli-dbgsym; do
+    [[ -n $(ls "$packages"/${name}_*.deb 2>/dev/null) ]] || fail "no $name package"
+done
 root=$work/root
-prefix=/usr/local
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
-    { cat "$work/install.log"; exit 1; }
-usr=$root$prefix
+dpkg-deb -x "$window_deb" "$root"
+dpkg-deb -x "$cli_deb" "$root"
+usr=$root/usr
 appid=org.zandrel.Zandrel
 
 link=$usr/bin/zandrel
-if [[ -L $link && $(readlink "$link") != /* && $(readlink -f "$link") == "$(readlink -f "$usr/lib/zandrel/zandrel")" ]]; then
-    pass "bin/zandrel is a relative link to lib/zandrel/zandrel"
+window_program=$usr/libexec/zandrel/zandrel
+if [[ -L $link && $(readlink "$link") != /* && $(readlink -f "$link") == "$(readlink -f "$window_program")" ]]; then
+    pass "bin/zandrel is a relative link to libexec/zandrel/zandrel"
 else
-    fail "bin/zandrel is not a relative link to lib/zandrel/zandrel"
+    fail "bin/zandrel is not a relative link to libexec/zandrel/zandrel"
 fi
-[[ -f $usr/lib/zandrel/读我.txt ]] && pass "the readme lies beside the window" ||
-    fail "no 读我.txt in lib/zandrel"
+readme=$usr/libexec/zandrel/读我.txt
+[[ -s $readme && $(readlink -f "$readme") == "$(readlink -f "$usr/share/zandrel/读我.txt")" ]] &&
+    pass "the readme lies beside the window, a link into share/zandrel" ||
+    fail "no 读我.txt in libexec/zandrel leading to share/zandrel"
 # Nothing but the two programs may be executable: no tests, fuzzers or benchmarks.
 executables=$(cd "$root" && find . -type f -perm -u+x | sort | tr '\n' ' ')
-expected="./usr/local/bin/zandrel-cli ./usr/local/lib/zandrel/zandrel "
+expected="./usr/bin/zandrel-cli ./usr/libexec/zandrel/zandrel "
 [[ $executables == "$expected" ]] && pass "only the two programs are installed" ||
     fail "installed executables are: $executables"
 for size in 16 32 48 64 128 256; do
@@ -59,8 +69,8 @@ for size in 16 32 48 64 128 256; do
         fail "no ${size}x$size icon at $icon"
 done
 [[ -f $usr/share/icons/hicolor/scalable/apps/$appid.svg ]] || fail "no scalable icon"
-for doc in copyright changelog.gz; do
-    [[ -s $usr/share/doc/zandrel/$doc ]] || fail "no share/doc/zandrel/$doc"
+for doc in zandrel/copyright zandrel/changelog.gz zandrel-cli/copyright zandrel-cli/changelog.gz; do
+    [[ -s $usr/share/doc/$doc ]] || fail "no share/doc/$doc"
 done
 
 # --- desktop entry and metainfo ------------------------------------------------
@@ -71,7 +81,7 @@ else
     fail "desktop entry:"; cat "$work/desktop.log"
 fi
 entry() { sed -n "s/^$1=//p" "$desktop"; }
-[[ $(entry Icon) == "$appid" && $(entry Exec) == zandrel && $(entry TryExec) == zandrel ]] ||
+[[ $(entry Icon) == "$appid" && $(entry Exec) == "zandrel %f" && $(entry TryExec) == zandrel ]] ||
     fail "desktop entry names another icon or program"
 if appstreamcli validate --no-net "$usr/share/metainfo/$appid.metainfo.xml" >"$work/metainfo.log" 2>&1; then
     pass "metainfo validates"
@@ -163,7 +173,7 @@ if wait_until 30 readme_recorded; then
     argument=$(head -n 1 "$opened")
     path=${argument#file://}
     path=$(printf '%b' "${path//%/\\x}")
-    if [[ $path == "$(readlink -f "$usr/lib/zandrel/读我.txt")" ]]; then
+    if [[ $(readlink -f "$path") == "$(readlink -f "$readme")" ]]; then
         pass "the readme item opens the installed readme"
     else
         fail "the readme item opened '$argument', not the installed readme"
@@ -192,26 +202,93 @@ status=0
 wait "$program" || status=$?
 ((status == 0)) || fail "the window ended with exit code $status"
 
-# --- the Debian package ---------------------------------------------------------------
-debs=("$build"/zandrel_*.deb)
-deb=${debs[0]}
-if [[ ! -f $deb ]]; then
-    fail "no zandrel_*.deb in $build (make package builds it)"
+# --- the Debian packages ------------------------------------------------------------
+depends=$(dpkg-deb -f "$window_deb" Depends)
+for needed in fonts-arphic-uming fonts-noto-cjk libqt6widgets6 libc6; do
+    [[ $depends == *"$needed"* ]] || fail "zandrel does not depend on $needed"
+done
+[[ $(dpkg-deb -f "$window_deb" Recommends) == *zandrel-cli* ]] || fail "zandrel does not recommend zandrel-cli"
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+[[ $cli_depends == *libc6* && ! $cli_depends =~ qt|fonts ]] && pass "zandrel-cli depends on neither Qt nor fonts" ||
+    fail "zandrel-cli depends on: $cli_depends"
+
+# Errors and warnings fail; what lintian still says at --pedantic is listed.
+changes=$(ls "$packages"/*.changes)
+dsc=$(ls "$packages"/*.dsc)
+if lintian --pedantic --info --fail-on error,warning "$changes" "$dsc" >"$work/lintian.log" 2>&1; then
+    pass "lintian --pedantic: no errors or warnings"
 else
-    depends=$(dpkg-deb -f "$deb" Depends)
-    for needed in fonts-arphic-uming fonts-noto-cjk libqt6widgets6 libc6; do
-        [[ $depends == *"$needed"* ]] || fail "the package does not depend on $needed"
+    fail "lintian:"
+fi
+grep -v 'running with root privileges' "$work/lintian.log" | sort -u | sed 's/^/  lintian: /' || true
+
+# zandrel-cli on a machine without a desktop: apt resolves it against a system of
+# only this machine's required packages and what they depend on. What it would
+# install must hold no Qt and no font; the window, against the same system, must
+# pull in both, or the system was not without them.
+mkdir -p "$work/apt/cache/archives/partial"
+awk -f "$here/minimal-status.awk" /var/lib/dpkg/status >"$work/apt/status"
+apt_minimal=(-o Dir::State::status="$work/apt/status" -o Dir::Cache="$work/apt/cache"
+             -o Debug::NoLocking=1)
+# The packages apt would install for DEB on the minimal system, on one line.
+pulled_in() {
+    apt-get install --simulate "${apt_minimal[@]}" "$1" >"$work/apt-minimal.log" 2>&1 ||
+        { tail -n 20 "$work/apt-minimal.log"; return 1; }
+    sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/apt-minimal.log" | tr '\n' ' '
+}
+if pulled=$(pulled_in "$cli_deb"); then
+    echo "  apt-get install --simulate zandrel-cli on a minimal system installs: $pulled"
+    [[ $pulled == *zandrel-cli* && ! $pulled =~ qt|fonts- ]] &&
+        pass "zandrel-cli pulls in no Qt and no fonts" || fail "zandrel-cli pulls in: $pulled"
+else
+    fail "apt-get cannot install zandrel-cli on a minimal system: $pulled"
+fi
+if pulled=$(pulled_in "$window_deb"); then
+    [[ $pulled == *libqt6widgets6* && $pulled == *fonts-noto-cjk* ]] ||
+        fail "the minimal system is not without Qt and fonts: zandrel pulls in only $pulled"
+else
+    fail "apt-get cannot install zandrel on a minimal system: $pulled"
+fi
+if apt-get install --simulate "$window_deb" "$cli_deb" >"$work/apt.log" 2>&1; then
+    pass "apt-get resolves both packages"
+else
+    fail "apt-get cannot install the packages:"; tail -n 20 "$work/apt.log"
+fi
+
+# --- make install and make uninstall -------------------------------------------------
+prefix=$work/prefix
+mkdir -p "$prefix/share/existing"
+listing() { (cd "$prefix" && find . | sort); }
+listing >"$work/before.txt"
+if make -C "$repo" --no-print-directory install BUILD_DIR="$build" PREFIX="$prefix/usr" \
+    >"$work/make-install.log" 2>&1; then
+    manifest=$build/install_manifest.txt
+    grep -qx "$prefix/usr/bin/zandrel" "$manifest" && pass "install_manifest.txt lists bin/zandrel" ||
+        fail "install_manifest.txt does not list bin/zandrel"
+    [[ $(listing | wc -l) -gt $(wc -l <"$work/before.txt") ]] || fail "make install installed nothing"
+    for program in bin/zandrel-cli libexec/zandrel/zandrel; do
+        [[ $(file -b "$prefix/usr/$program") == *", stripped"* ]] || fail "make install left $program unstripped"
     done
-    if lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
-        pass "lintian: no errors or warnings"
+    if make -C "$repo" --no-print-directory uninstall BUILD_DIR="$build" >"$work/make-uninstall.log" 2>&1; then
+        diff "$work/before.txt" <(listing) >"$work/left.txt" && pass "make uninstall leaves the prefix as it was" ||
+            { fail "make uninstall left the prefix changed:"; cat "$work/left.txt"; }
     else
-        fail "lintian:"; cat "$work/lintian.log"
+        fail "make uninstall:"; cat "$work/make-uninstall.log"
     fi
-    if apt-get install --simulate "$deb" >"$work/apt.log" 2>&1; then
-        pass "apt-get resolves the package"
-    else
-        fail "apt-get cannot install the package:"; tail -n 20 "$work/apt.log"
-    fi
+else
+    fail "make install PREFIX=...:"; tail -n 30 "$work/make-install.log"
+fi
+# A user who may not write the default prefix gets one line saying what to do.
+as_user=()
+[[ $(id -u) -ne 0 ]] || as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+if [[ -w /usr/local && $(id -u) -ne 0 ]]; then
+    echo "  skipped: the non-root install message (/usr/local is writable here)"
+elif "${as_user[@]}" bash "$repo/packaging/install-tree.sh" check "$build" /usr/local 2>"$work/nonroot.log"; then
+    fail "a user who may not write /usr/local was let through"
+else
+    [[ $(wc -l <"$work/nonroot.log") -eq 1 ]] && grep -qF 'PREFIX=$HOME/.local' "$work/nonroot.log" &&
+        pass "a non-root install says in one line to use root or PREFIX=\$HOME/.local" ||
+        { fail "the non-root install said:"; cat "$work/nonroot.log"; }
 fi
 
 if ((failures > 0)); then
