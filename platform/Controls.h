@@ -76,7 +76,7 @@ protected:
 
 private:
     // The one file a drag carries that the filter takes, or an empty text.
-    QString DroppedFile(const QMimeData* data) const;
+    QString DroppedFile(const QMimeData* mime) const;
     // Handles a drag or drop event for the edit or its label. True when handled.
     bool HandleDrag(QEvent* event);
 
