@@ -41,7 +41,8 @@ programs: configure
 test:
 	@bash scripts/bootstrap.sh test
 	@bash scripts/format.sh --check
-	@$(MAKE) build
+	@bash scripts/check-includes.sh
+	@$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANDREL_WERROR=ON"
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Rewrites every tracked C++ file in the house style (.clang-format); `make test`

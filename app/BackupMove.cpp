@@ -1,7 +1,7 @@
 #include "app/BackupMove.h"
 
-#include "names/BackupName.h"
 #include "platform/FileUtils.h"
+#include "rules/BackupName.h"
 
 #include <QFile>
 #include <QFileInfo>

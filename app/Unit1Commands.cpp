@@ -11,11 +11,11 @@
 #include "engine/CipherStream.h"
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
-#include "names/BackupName.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"
+#include "rules/BackupName.h"
 #include "streams/FileInputSource.h"
 
 #include <QCloseEvent>

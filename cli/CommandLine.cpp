@@ -1,6 +1,6 @@
 #include "cli/CommandLine.h"
 #include "engine/Limits.h"
-#include "engine/StrToInt.h"
+#include "rules/StrToInt.h"
 #include <vector>
 
 namespace {

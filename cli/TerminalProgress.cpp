@@ -1,5 +1,5 @@
 #include "cli/TerminalProgress.h"
-#include "names/Utf8Cut.h"
+#include "rules/Utf8Cut.h"
 #include "system/File.h"
 #include "system/Paths.h"
 #include <algorithm>

@@ -107,10 +107,10 @@ void TLabeledEdit::SetFileDropFilter(FileDropFilter filter) {
         EditLabel->setAcceptDrops(bool(fileDropFilter_));
 }
 
-QString TLabeledEdit::DroppedFile(const QMimeData* data) const {
-    if (!fileDropFilter_ || !data || !data->hasUrls())
+QString TLabeledEdit::DroppedFile(const QMimeData* mime) const {
+    if (!fileDropFilter_ || !mime || !mime->hasUrls())
         return {};
-    const QList<QUrl> urls = data->urls();
+    const QList<QUrl> urls = mime->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return {};
     return AcceptedFile(urls.first().toLocalFile());

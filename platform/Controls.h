@@ -79,7 +79,7 @@ protected:
 
 private:
     // The one file a drag carries that the filter takes, or an empty text.
-    QString DroppedFile(const QMimeData* data) const;
+    QString DroppedFile(const QMimeData* mime) const;
     QString AcceptedFile(const QString& path) const; // absolute, or empty when refused
     // Handles a drag or drop event for the edit or its label. True when handled.
     bool HandleDrag(QEvent* event);

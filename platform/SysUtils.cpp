@@ -1,7 +1,7 @@
 #include "platform/SysUtils.h"
 
-#include "engine/StrToInt.h"
 #include "platform/Exception.h"
+#include "rules/StrToInt.h"
 
 QString IntToStr(std::int64_t value) {
     return QString::number(value);

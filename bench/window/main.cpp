@@ -6,7 +6,7 @@
 // command means it failed. Prints the command's seconds, from the click to its end,
 // on standard output. Exit code 0 on success, 1 when a box came up (its text is
 // printed to standard error), 2 when the window could not be driven at all.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include "platform/Application.h"
 

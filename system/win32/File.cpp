@@ -49,7 +49,7 @@ HANDLE OpenChecked(const std::string& path, DWORD access, DWORD disposition, Loc
 namespace win32 {
 
 FileKind KindOfHandle(HANDLE handle) {
-    switch (::GetFileType(handle) & ~FILE_TYPE_REMOTE) {
+    switch (::GetFileType(handle) & ~DWORD{FILE_TYPE_REMOTE}) {
     case FILE_TYPE_CHAR:
         return FileKind::Device;
     case FILE_TYPE_PIPE:

@@ -1,9 +1,9 @@
 // The About box: its layout, its memory figures, dragging and closing, and the
 // About command that shows a new box each time.
-#include "Another.h"
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "app/Another.h"
 #include "platform/Shell.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include "platform/MemoryStatus.h"
 

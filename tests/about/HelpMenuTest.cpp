@@ -1,8 +1,8 @@
 // The help menu's commands and the bar's action items: the companion program, the
 // introduction, the readme and exit.
-#include "TestMain.h"
-#include "WindowFixture.h"
 #include "platform/Shell.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include "platform/MessageBox.h"
 

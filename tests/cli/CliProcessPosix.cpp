@@ -1,5 +1,5 @@
 // Starting the tool on POSIX: posix_spawn with its standard streams redirected.
-#include "CliHarness.h"
+#include "tests/cli/CliHarness.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Starting the tool on Windows: CreateProcessW with inherited handles for its
 // standard streams, and a command line quoted the way the C runtime and
 // CommandLineToArgvW take it apart again.
-#include "CliHarness.h"
+#include "tests/cli/CliHarness.h"
 #include <filesystem>
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // What must behave alike on every system: names in any script, bytes through pipes
 // unchanged, no output replaced without --force, and keys that cannot be read.
-#include "CliHarness.h"
+#include "tests/cli/CliHarness.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Standard streams on a terminal, named pipes as input, and files that cannot be a
 // key: what the tool reads, refuses and waits for.
-#include "CliHarness.h"
+#include "tests/cli/CliHarness.h"
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>

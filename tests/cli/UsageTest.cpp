@@ -1,7 +1,7 @@
 // The usage errors, help and version as a process shows them: the exit status, the
 // two lines on standard error, and a failed write of --help or --version. What each
 // command line means is checked in process (CommandLineTest).
-#include "CliHarness.h"
+#include "tests/cli/CliHarness.h"
 #include <filesystem>
 
 namespace {

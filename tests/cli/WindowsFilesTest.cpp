@@ -5,7 +5,7 @@
 // Ctrl-C needs a console, which wine makes only of a terminal: that case is
 // interrupt-removes-staged-output.sh. Wine neither enforces ACLs nor keeps the DACL
 // it is given, so the two ACL cases are skipped under it.
-#include "CliHarness.h"
+#include "tests/cli/CliHarness.h"
 #include <aclapi.h>
 #include <filesystem>
 #include <windows.h>

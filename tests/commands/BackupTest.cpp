@@ -1,7 +1,7 @@
 // An existing output file is moved to its backup name in the current directory before
 // the command writes; when it cannot be moved, nothing is written at all.
-#include "CommandFiles.h"
-#include "TestMain.h"
+#include "tests/commands/CommandFiles.h"
+#include "tests/support/TestMain.h"
 
 #include "platform/Shell.h"
 

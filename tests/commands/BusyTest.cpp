@@ -1,7 +1,7 @@
 // The window while an encryption or a decryption runs: what works, what waits, and
 // which of the operation's files other commands may not touch.
-#include "CommandFiles.h"
-#include "TestMain.h"
+#include "tests/commands/CommandFiles.h"
+#include "tests/support/TestMain.h"
 
 #include "platform/Shell.h"
 

@@ -2,8 +2,8 @@
 // point and the folder is left as it was before the command, with no box.
 // Every Esc here is typed from inside the operation's first event pump (a zero
 // timer runs there), so it always comes in the middle of the work.
-#include "CommandFiles.h"
-#include "TestMain.h"
+#include "tests/commands/CommandFiles.h"
+#include "tests/support/TestMain.h"
 
 #include "platform/Shell.h"
 

@@ -1,7 +1,7 @@
 // The checks before an encryption or a decryption: each failing one shows its own box
 // and the command stops with nothing on disk touched.
-#include "CommandFiles.h"
-#include "TestMain.h"
+#include "tests/commands/CommandFiles.h"
+#include "tests/support/TestMain.h"
 
 #include "platform/Controls.h"
 #include "platform/Shell.h"

@@ -1,7 +1,7 @@
 // Encryption and decryption through the window, end to end: the round trip, the start
 // number, the progress bar and the cursor, and how each kind of failure is reported.
-#include "CommandFiles.h"
-#include "TestMain.h"
+#include "tests/commands/CommandFiles.h"
+#include "tests/support/TestMain.h"
 
 #include "platform/Shell.h"
 

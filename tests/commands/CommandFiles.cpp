@@ -1,4 +1,4 @@
-#include "CommandFiles.h"
+#include "tests/commands/CommandFiles.h"
 
 #include "engine/Cipher.h"
 #include "keyfile/KeyFileStore.h"

@@ -2,7 +2,7 @@
 // The files the command tests work on: a private folder, fixtures written and read
 // back, keys and cipher texts made by the engine. The window itself is driven
 // through WindowFixture.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // The create button: a new key in the file chosen in the save dialog, a file it
 // replaces kept under its backup name, and no key written where no backup could be made.
-#include "CommandFiles.h"
-#include "TestMain.h"
+#include "tests/commands/CommandFiles.h"
+#include "tests/support/TestMain.h"
 
 #include "platform/Shell.h"
 

@@ -1,6 +1,6 @@
-#include "TestMain.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "tests/support/TestMain.h"
 
 #include <QGuiApplication>
 #include <QImage>

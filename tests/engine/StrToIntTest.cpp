@@ -1,4 +1,4 @@
-#include "engine/StrToInt.h"
+#include "rules/StrToInt.h"
 #include <gtest/gtest.h>
 
 TEST(EngineStrToInt, AcceptedAndRejectedTexts) {

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tests/faults/ChildProcess.h"
 
 #include <cerrno>
 #include <chrono>

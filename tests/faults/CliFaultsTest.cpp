@@ -1,8 +1,8 @@
 // zandrel-cli under faults: a full disk, a kill in the middle of an encryption,
 // files that vanish or shrink under it, inputs and keys that are no regular files,
 // and files it may not read or write, run as an unprivileged user.
-#include "ChildProcess.h"
-#include "FaultFiles.h"
+#include "tests/faults/ChildProcess.h"
+#include "tests/faults/FaultFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FullDiskCase{"DecryptPastFileSizeLimit", true, FullDisk::FileSizeLimit},
                     FullDiskCase{"EncryptOnFullFilesystem", false, FullDisk::TinyFilesystem},
                     FullDiskCase{"DecryptOnFullFilesystem", true, FullDisk::TinyFilesystem}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- killed in the middle ----------------------------------------------------------
 
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"SegmentationFaultWithoutUnnamedFiles", false, true, SIGSEGV, true},
                     KillCase{"BusErrorWithoutUnnamedFiles", true, false, SIGBUS, true},
                     KillCase{"AbortWithoutUnnamedFiles", false, false, SIGABRT, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- files that vanish or shrink between the checks and the read -------------------
 
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliFileChangesUnderIt,
                                          VanishCase{"InputShrinks", false, false},
                                          VanishCase{"KeyVanishes", true, true},
                                          VanishCase{"KeyShrinks", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- inputs and keys that are no regular files -------------------------------------
 
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliSpecialFile,
                                          SpecialCase{"KeyDevNull", true, Special::DevNull},
                                          SpecialCase{"KeyDevZero", true, Special::DevZero},
                                          SpecialCase{"KeyFifo", true, Special::Fifo}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- files the user may not read or write ------------------------------------------
 
@@ -408,6 +408,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUnprivileged,
                                          DeniedCase{"UnreadableKey", Denied::Key},
                                          DeniedCase{"UnwritableOutputFolder",
                                                     Denied::OutputFolder}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "FaultFiles.h"
+#include "tests/faults/FaultFiles.h"
 
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"

@@ -3,7 +3,7 @@
 // bound its time and memory, or run it as another user.
 //   faults_window_command encrypt|decrypt KEY INPUT OUTPUT START PLACEHOLDER
 // Prints "box: <text>" for every box (answered with OK), then "finished".
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include "platform/Application.h"
 

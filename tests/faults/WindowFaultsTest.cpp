@@ -4,12 +4,12 @@
 // the user may not read or write. Cases that could hang, exhaust memory, need
 // another user or must be killed run the window in a child process
 // (faults_window_command); the others drive the window in this process.
-#include "ChildProcess.h"
-#include "FaultFiles.h"
-#include "FaultInjection.h"
+#include "tests/faults/ChildProcess.h"
+#include "tests/faults/FaultFiles.h"
+#include "tests/faults/FaultInjection.h"
 
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,8 +1,8 @@
 // The backup name of arbitrary paths: always a bare name ending in ".BAK", at most
 // 255 bytes before it, and for a path in valid UTF-8 exactly the last component's
 // stem cut at the last character boundary that keeps it within 255 bytes.
-#include "FuzzSupport.h"
-#include "names/BackupName.h"
+#include "rules/BackupName.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include <string_view>
 
 namespace {

@@ -2,10 +2,10 @@
 // byte, the eight bytes of the worked example, 300 bytes and a full key), checked
 // against a plain model of the decoding rules. Where the rules leave the last token
 // without its space to the program, the model accepts each of its sound readings.
-#include "FuzzSupport.h"
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include <memory>
 #include <optional>
 #include <vector>

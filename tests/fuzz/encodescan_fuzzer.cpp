@@ -2,10 +2,10 @@
 // position per step. Any difference in the numbers written, or in whether and where
 // the encoding fails, is a crash. A successful encoding must also decode back to
 // its input.
-#include "FuzzSupport.h"
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include <memory>
 #include <optional>
 #include <vector>

@@ -2,9 +2,9 @@
 // a length field in 0 ... KeySize and at least that many bytes follow it; the key is
 // then those bytes and nothing else, and what the parser accepts it writes back the
 // same.
-#include "FuzzSupport.h"
 #include "engine/EngineError.h"
 #include "engine/KeyFile.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include <cstring>
 #include <memory>
 

@@ -6,8 +6,8 @@
 // The oracle matches the whole text against one pattern per form, then decides the
 // range by comparing digit strings (no arithmetic that could overflow), and only
 // then converts with the standard library.
-#include "FuzzSupport.h"
-#include "engine/StrToInt.h"
+#include "rules/StrToInt.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include <optional>
 #include <regex>
 #include <string>

@@ -1,9 +1,9 @@
 // The application object: the exception box text, exceptions escaping handlers,
 // the main loop's end, tooltips and the layout's font names.
-#include "TestMain.h"
 #include "platform/Exception.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "tests/support/TestMain.h"
 
 #include <QCloseEvent>
 #include <QFontInfo>

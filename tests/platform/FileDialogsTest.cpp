@@ -1,8 +1,8 @@
 // File dialogs: the state one use leaves for the next, and the current directory
 // the dialog leaves behind, driven through Qt's own dialog.
-#include "DialogAnswers.h"
-#include "TestMain.h"
 #include "platform/Dialogs.h"
+#include "tests/support/DialogAnswers.h"
+#include "tests/support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The hint rule: the long hint of whatever lies under the pointer, worked out when
 // the loop goes idle, announced only when it changed.
-#include "TestMain.h"
 #include "platform/Controls.h"
+#include "tests/support/TestMain.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Message boxes: what each entry point asks for, and real boxes with their three
 // ownerships, which differ in which windows stay usable while the box is open.
-#include "TestMain.h"
 #include "platform/MessageBox.h"
+#include "tests/support/TestMain.h"
 
 #include <QFontInfo>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Shell launch: the companion program beside the program, documents handed to
 // the desktop's viewer, and the program directory.
 #include "platform/Shell.h"
-#include "TestMain.h"
+#include "tests/support/TestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DialogAnswers.h"
+#include "tests/support/DialogAnswers.h"
 
 #include "platform/Dialogs.h"
 

@@ -4,8 +4,8 @@
 // builds it, fields filled through their real file dialogs, buttons and menu
 // items pressed, keys typed, files dropped, and every message box answered and
 // recorded instead of shown.
-#include "DialogAnswers.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "tests/support/DialogAnswers.h"
 
 #include <QList>
 #include <QUrl>

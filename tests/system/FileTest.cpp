@@ -1,6 +1,6 @@
 #include "system/File.h"
-#include "SystemTestSupport.h"
 #include "system/Paths.h"
+#include "tests/system/SystemTestSupport.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
 #include "system/StagedOutput.h"
-#include "SystemTestSupport.h"
+#include "tests/system/SystemTestSupport.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 

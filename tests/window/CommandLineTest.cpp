@@ -1,8 +1,8 @@
 // `zandrel FILE`: the file named on the command line reaches the window as a drop
 // of it onto the input field does; what such a drop refuses changes nothing.
-#include "TestMain.h"
-#include "WindowFixture.h"
 #include "app/WindowCommandLine.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The companion program beside the tool: started once with "1" while the main
 // window is put together, before it is shown; nothing at all when it is absent.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include "platform/Shell.h"
 
@@ -88,7 +88,7 @@ private slots:
         }
         BoxRecorder boxes;
         QStringList opened;
-        SetDocumentOpener([&](const QString& path) { opened.append(path); });
+        SetDocumentOpener([&](const QString& document) { opened.append(document); });
         const QStringList before =
             QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 

@@ -1,7 +1,7 @@
 // Files dragged from a file manager onto the fields: one local file picks it, as
 // the field's dialog does; anything else changes nothing.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>

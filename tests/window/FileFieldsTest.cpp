@@ -1,7 +1,7 @@
 // The three file fields and the start number field: what their double-clicks do,
 // the flags they set, and the state the two file dialogs carry between uses.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
 // The main window as it is put together: its components with their texts, hints,
 // places and fonts, the window itself, the tab order and the menu bar.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QGroupBox>
 #include <QMenu>

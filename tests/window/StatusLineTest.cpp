@@ -1,7 +1,7 @@
 // The status line follows the pointer: it shows the hint of the control under it,
 // or of the first container outward that has one, and nothing elsewhere.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QCursor>
 #include <QGroupBox>

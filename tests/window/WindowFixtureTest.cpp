@@ -1,8 +1,8 @@
 // The fixture's own ways of reaching a widget that the window tests of coming
 // features rely on: a key typed as the keyboard delivers it, a list of files dropped
 // through the drag-and-drop events.
-#include "WindowFixture.h"
-#include "TestMain.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -6,8 +6,8 @@
 //   ready X Y          the encrypt button's centre in window coordinates
 //   running STATUS     an operation holds at its first report point
 //   ended STATUS       the operation has ended; STATUS is the status line then
-#include "WindowFixture.h"
-#include "WindowProgressSink.h"
+#include "app/WindowProgressSink.h"
+#include "tests/support/WindowFixture.h"
 
 #include "platform/Application.h"
 

@@ -1,4 +1,4 @@
-#include "engine/StrToInt.h"
+#include "rules/StrToInt.h"
 #include <limits>
 
 namespace {
@@ -59,5 +59,11 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
 }
 
 std::string InvalidIntegerMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    // Appended into one string rather than joined with operator+, whose inlined copy
+    // GCC 12 at -O2 wrongly reports as overlapping (-Wrestrict).
+    constexpr std::string_view tail = "' is not a valid integer value";
+    std::string message;
+    message.reserve(1 + text.size() + tail.size());
+    message.append("'").append(text).append(tail);
+    return message;
 }

@@ -1,4 +1,4 @@
-#include "names/Utf8Cut.h"
+#include "rules/Utf8Cut.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "names/BackupName.h"
+#include "rules/BackupName.h"
 
 #include <gtest/gtest.h>
 

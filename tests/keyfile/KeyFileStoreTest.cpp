@@ -1,6 +1,6 @@
 #include "keyfile/KeyFileStore.h"
-#include "SystemTestSupport.h"
 #include "engine/EngineError.h"
+#include "tests/system/SystemTestSupport.h"
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>

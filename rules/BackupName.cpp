@@ -1,5 +1,5 @@
-#include "names/BackupName.h"
-#include "names/Utf8Cut.h"
+#include "rules/BackupName.h"
+#include "rules/Utf8Cut.h"
 
 std::string BackupName(std::string_view path) {
     std::string_view name = path;
