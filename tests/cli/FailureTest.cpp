@@ -120,6 +120,6 @@ const FailureCase Failures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, FailureTest, ::testing::ValuesIn(Failures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

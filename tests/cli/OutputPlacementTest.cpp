@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliOutputOntoProtectedFileTest,
                                            ProtectedCase{"SymbolicLink", "symlink",
                                                          "the input file"},
                                            ProtectedCase{"KeyFile", "k", "the key file"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CliOutputTest, StandardOutputOntoTheInputIsRefused) {
     CliRun run{{"encrypt", "-k", "k", "in", "-"}};

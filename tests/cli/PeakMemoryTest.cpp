@@ -112,6 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PeakCase{"Decrypt", false, nullptr, LongStream},
                       PeakCase{"EncryptOnManyThreads", true, "64", ShorterStream},
                       PeakCase{"DecryptOnManyThreads", false, "64", LongStream}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

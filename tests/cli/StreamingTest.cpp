@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliMidStreamFailureTest,
                          ::testing::Values(MidStreamFailure{"OneThread", {"--threads", "1"}},
                                            MidStreamFailure{"TwoThreads", {"--threads", "2"}},
                                            MidStreamFailure{"AllThreads", {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A stream has no size to take a share of: the progress line counts bytes instead.
 TEST_F(CliStreamingTest, ProgressOfAStreamCountsBytes) {
