@@ -124,12 +124,17 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
                                            : QStringLiteral("正在解密……按 Esc 键取消"));
     FileOutputSink output;
     MovedOutput moved;
+    // Declared after the output: whatever way the run ends, the older backup has
+    // been dealt with before the output file is closed by its destructor.
+    ParkedBackup olderBackup;
     try {
-        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}, &moved.backup))
+        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}, &moved.backup,
+                          &olderBackup))
             throw CommandError("the output file cannot be moved to its backup name");
         output.Create(outputPath);
         moved.output = QFileInfo(outputPath).absoluteFilePath();
     } catch (...) {
+        olderBackup.Discard();
         running.Stopped();
         ShowFailure(command);
         return;
@@ -156,11 +161,14 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         // No report point follows: from here the new output is completed, however
         // late an Esc comes.
         output.Close();
+        olderBackup.Discard();
         ResetProgress(window);
     } catch (const OperationCancelled&) {
         output.CloseQuietly();
         ResetProgress(window);
-        if (moved.Undo()) {
+        const bool undone = moved.Undo();
+        // Put back even when the earlier output could not be: its name may be free.
+        if (olderBackup.PutBack() && undone) {
             running.EndWithStatus(encrypt ? QStringLiteral("已取消加密")
                                           : QStringLiteral("已取消解密"));
         } else {
@@ -170,8 +178,10 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         }
     } catch (...) {
         // The file keeps everything produced before the failure, and is closed before
-        // the box, so the user may look at it meanwhile.
+        // the box, so the user may look at it meanwhile. The earlier output keeps its
+        // backup name, so the older backup has had its day.
         output.CloseQuietly();
+        olderBackup.Discard();
         running.Stopped();
         ShowFailure(command);
     }
