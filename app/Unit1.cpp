@@ -322,7 +322,7 @@ void TVuvirOvuzM::FormCreate(TObject*) {
 void TVuvirOvuzM::ApplicationHint(TObject*) {
     // While an operation runs (a dialog opened meanwhile lets the loop go idle), the
     // line keeps saying what runs and how to stop it.
-    Panel1->SetCaption(runningStatus_.isEmpty() ? Application->Hint : runningStatus_);
+    Panel1->SetCaption(runningOperation_.isEmpty() ? Application->Hint : RunningStatus());
 }
 
 void TVuvirOvuzM::LabeledEdit1DblClick(TObject*) {

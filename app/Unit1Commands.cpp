@@ -120,8 +120,8 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     const QString outputPath = window.LabeledEdit4->text();
     const bool encrypt = command == CipherCommand::Encrypt;
 
-    OperationScope running(window, encrypt ? QStringLiteral("正在加密……按 Esc 键取消")
-                                           : QStringLiteral("正在解密……按 Esc 键取消"));
+    const QString operation = encrypt ? QStringLiteral("加密") : QStringLiteral("解密");
+    OperationScope running(window, encrypt ? window.Button2 : window.Button3, operation);
     FileOutputSink output;
     MovedOutput moved;
     // Declared after the output: whatever way the run ends, the older backup has
@@ -163,14 +163,14 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         output.Close();
         olderBackup.Discard();
         ResetProgress(window);
+        running.EndWithStatus(QStringLiteral("已完成") + operation);
     } catch (const OperationCancelled&) {
         output.CloseQuietly();
         ResetProgress(window);
         const bool undone = moved.Undo();
         // Put back even when the earlier output could not be: its name may be free.
         if (olderBackup.PutBack() && undone) {
-            running.EndWithStatus(encrypt ? QStringLiteral("已取消加密")
-                                          : QStringLiteral("已取消解密"));
+            running.EndWithStatus(QStringLiteral("已取消") + operation);
         } else {
             // The folder could not be put back: that is a failure the user must see.
             running.Stopped();
@@ -235,10 +235,20 @@ void TVuvirOvuzM::keyPressEvent(QKeyEvent* event) {
     TForm::keyPressEvent(event);
 }
 
+QString TVuvirOvuzM::RunningStatus() const {
+    if (runningOperation_.isEmpty())
+        return {};
+    if (closeRequested_)
+        return QStringLiteral("正在%1……完成后关闭窗口，按 Esc 键立即取消").arg(runningOperation_);
+    return QStringLiteral("正在%1……按 Esc 键取消").arg(runningOperation_);
+}
+
 void TVuvirOvuzM::closeEvent(QCloseEvent* event) {
     if (IsOperationRunning()) {
-        // The window stays until the operation has finished; then it closes.
+        // The window stays until the operation has finished; then it closes. The line
+        // says that the request was heard.
         closeRequested_ = true;
+        Panel1->SetCaption(RunningStatus());
         event->ignore();
         return;
     }

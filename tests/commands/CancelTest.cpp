@@ -134,8 +134,8 @@ private slots:
         QVERIFY(ReadBytes(output) == (encrypt ? files.cipher : files.plain));
         if (!earlier.isNull())
             QCOMPARE(ReadBytes(workspace.Path("out.BAK")), earlier);
-        // The hint rule has the status line again.
-        QCOMPARE(window->Panel1->Caption(), Application->Hint);
+        QCOMPARE(window->Panel1->Caption(),
+                 encrypt ? QString("已完成加密") : QString("已完成解密"));
     }
 
     void escWithoutAnOperationDoesNothing() {
