@@ -7,6 +7,10 @@
 #   xvfb_kill_on_exit PID  ends that process, if still running, when the script exits
 #   xvfb_main_window       prints the id of the visible main window, waiting up to
 #                          60 s; fails (status 1) when none appears
+#   xvfb_run_program PROGRAM
+#                          starts the program in $xvfb_work (its pid in $program_pid,
+#                          ended on exit) and waits for its main window (its id in
+#                          $window); fails (status 1) when none appears
 #   xvfb_close_with_alt_f4 WINDOW PID
 #                          presses Alt+F4 on the program's window and waits for the
 #                          program; fails (status 1) unless it ends with exit code 0
@@ -89,4 +93,16 @@ xvfb_window_manager() {
     echo "the window manager did not start:"
     cat "$xvfb_work/openbox.log"
     exit 1
+}
+
+xvfb_run_program() {
+    mkdir -p -m 700 "$xvfb_work/runtime"
+    (cd "$xvfb_work" && XDG_RUNTIME_DIR="$xvfb_work/runtime" QT_QPA_PLATFORM=xcb \
+        exec timeout 120 "$1") &
+    program_pid=$!
+    xvfb_kill_on_exit "$program_pid"
+    if ! window=$(xvfb_main_window); then
+        echo "no window titled Zandrelv1.2 appeared"
+        return 1
+    fi
 }

@@ -10,17 +10,8 @@ artifacts=$2
 source "$(dirname "$0")/../support/xvfb-session.sh"
 xvfb_require Xvfb xdotool import identify
 xvfb_start
-work=$xvfb_work
 
-mkdir -m 700 "$work/runtime"
-(cd "$work" && XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb exec timeout 120 "$program") &
-program_pid=$!
-xvfb_kill_on_exit "$program_pid"
-
-if ! window=$(xvfb_main_window); then
-    echo "no window titled Zandrelv1.2 appeared"
-    exit 1
-fi
+xvfb_run_program "$program"
 
 # The window is mapped before it is painted: wait until it shows more than a few colours.
 mkdir -p "$artifacts"

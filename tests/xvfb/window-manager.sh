@@ -13,16 +13,8 @@ source "$(dirname "$0")/../support/xvfb-session.sh"
 xvfb_require Xvfb xdotool xprop xwininfo import identify convert
 xvfb_start
 xvfb_window_manager
-work=$xvfb_work
 
-mkdir -m 700 "$work/runtime"
-(cd "$work" && XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb exec timeout 120 "$program") &
-program_pid=$!
-xvfb_kill_on_exit "$program_pid"
-if ! window=$(xvfb_main_window); then
-    echo "no window titled Zandrelv1.2 appeared"
-    exit 1
-fi
+xvfb_run_program "$program"
 
 # The frame comes with the window manager's reply; the window moves into place then.
 frame_centre_offset() {
