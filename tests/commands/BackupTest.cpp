@@ -4,17 +4,14 @@
 #include "TestMain.h"
 
 #include "platform/FileUtils.h"
-#include "platform/Shell.h"
 
 #include <QDir>
 #include <QScopeGuard>
 #include <QtTest>
 
-class BackupTest : public QObject {
+class BackupTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
-
     void outputIsMovedToItsBackupName_data() {
         QTest::addColumn<bool>("encrypt");
         QTest::addColumn<QString>("outputName");  // in the folder "out"
@@ -191,8 +188,6 @@ private:
         QDir(workspace.Root()).mkdir("out");
         QDir(workspace.Root()).mkdir("cwd");
     }
-
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(BackupTest)

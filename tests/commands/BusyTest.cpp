@@ -3,18 +3,14 @@
 #include "CommandFiles.h"
 #include "TestMain.h"
 
-#include "platform/Shell.h"
-
 #include <QCursor>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
-class BusyTest : public QObject {
+class BusyTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
-
     void windowDuringAnOperation_data() {
         QTest::addColumn<bool>("encrypt");
         QTest::newRow("encrypt") << true;
@@ -166,9 +162,6 @@ private slots:
         Application->UpdateHintNow();
         QCOMPARE(window->Panel1->Caption(), QString("创建密匙文件相关操作。"));
     }
-
-private:
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(BusyTest)

@@ -6,7 +6,6 @@
 #include "TestMain.h"
 
 #include "platform/FileUtils.h"
-#include "platform/Shell.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -42,11 +41,9 @@ void RunWithInFirstPump(WindowFixture& window, bool encrypt, const std::function
 
 } // namespace
 
-class CancelTest : public QObject {
+class CancelTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
-
     void escLeavesTheFolderAsBefore_data() {
         QTest::addColumn<bool>("encrypt");
         QTest::addColumn<int>("size");
@@ -240,9 +237,6 @@ private slots:
         QVERIFY(window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
     }
-
-private:
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(CancelTest)
