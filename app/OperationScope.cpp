@@ -11,6 +11,12 @@ OperationScope::OperationScope(TVuvirOvuzM& window, QPushButton* startedBy,
                                const QString& operation)
     : window_(window), startedBy_(startedBy), outerOperation_(window.runningOperation_) {
     if (window_.runningOperations_++ == 0) {
+        // A disabled button that has the focus hands it on to the next field, where a
+        // second press of Space or any key would replace its path. Meanwhile it rests
+        // on the progress bar, which takes no keys (Esc goes on to the window).
+        QWidget* focused = window_.focusWidget();
+        if (focused == window_.Button2 || focused == window_.Button3)
+            window_.ProgressBar1->setFocus(Qt::OtherFocusReason);
         window_.Button2->setEnabled(false);
         window_.Button3->setEnabled(false);
     }
@@ -50,8 +56,6 @@ OperationScope::~OperationScope() {
     window_.cancelRequested_ = false;
     window_.Button2->setEnabled(true);
     window_.Button3->setEnabled(true);
-    // Disabling the button moved the focus on to the next field, where a second
-    // press of Space or any key would replace its path.
     if (startedBy_)
         startedBy_->setFocus(Qt::OtherFocusReason);
     if (window_.closeRequested_) {

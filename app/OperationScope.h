@@ -6,7 +6,8 @@ class TVuvirOvuzM;
 
 // Marks one encryption or decryption of the main window as running, from its
 // backup to its last box. While any runs, the encrypt and decrypt buttons are
-// disabled (the other controls keep working), the status line shows what runs and
+// disabled (the other controls keep working; the focus they had rests on the
+// progress bar), the status line shows what runs and
 // that Esc cancels it, and a request to close the window is held back (the line
 // then says so). When the last one ends the buttons come back, the focus returns
 // to the button that started it, a cancel request is forgotten, the status line

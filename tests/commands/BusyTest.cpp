@@ -151,7 +151,9 @@ private slots:
         });
         encrypt ? window.Encrypt() : window.Decrypt();
 
-        QVERIFY2(focusDuringTheRun != button, "the button kept the focus while disabled");
+        // Nor in a field meanwhile, where a key would replace the path.
+        QVERIFY2(focusDuringTheRun == window->ProgressBar1,
+                 focusDuringTheRun ? focusDuringTheRun->metaObject()->className() : "none");
         QCOMPARE(boxes.Texts(), ending == "fail" ? QStringList{"解密异常！"} : QStringList{});
         QCOMPARE(QApplication::focusWidget(), button);
         QCOMPARE(window->Panel1->Caption(), status);
