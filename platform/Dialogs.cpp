@@ -66,13 +66,16 @@ QString WithoutLeadingDots(QString extension) {
 // dialog's settings point to a folder that can never exist, so nothing is read or
 // written (the Windows registry, where they live there, cannot be pointed elsewhere).
 void KeepNoDialogSettings() {
+#ifndef Q_OS_WIN
     static const bool pointedAway = [] {
+        // Below a device, so that no folder can ever be made there, not even by root.
         const QString nowhere = QStringLiteral("/dev/null/zandrel");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
         return true;
     }();
     Q_UNUSED(pointedAway);
+#endif
 }
 
 // The dialog opens wide enough for a name of forty characters beside its size, type
