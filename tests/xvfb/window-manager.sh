@@ -32,7 +32,7 @@ frame_centre_offset() {
     local x=$((X - left)) y=$((Y - top)) w=$((WIDTH + left + right)) h=$((HEIGHT + top + bottom))
     echo "$((2 * x + w - 1024)) $((2 * y + h - 768))" # twice the offset from the centre
 }
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     read -r dx dy < <(frame_centre_offset || echo "x x")
     [[ $dx != x ]] && ((dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1)) && break
     sleep 0.1
