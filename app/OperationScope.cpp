@@ -7,25 +7,36 @@
 #include <QMetaObject>
 #include <QPushButton>
 
-OperationScope::OperationScope(TVuvirOvuzM& window, const QString& runningStatus)
-    : window_(window), outerStatus_(window.runningStatus_) {
+OperationScope::OperationScope(TVuvirOvuzM& window, QPushButton* startedBy,
+                               const QString& operation)
+    : window_(window), startedBy_(startedBy), outerOperation_(window.runningOperation_) {
     if (window_.runningOperations_++ == 0) {
+        // A disabled button that has the focus hands it on to the next field, where a
+        // second press of Space or any key would replace its path. Meanwhile it rests
+        // on the progress bar, which takes no keys (Esc goes on to the window).
+        QWidget* focused = window_.focusWidget();
+        if (focused == window_.Button2 || focused == window_.Button3)
+            window_.ProgressBar1->setFocus(Qt::OtherFocusReason);
         window_.Button2->setEnabled(false);
         window_.Button3->setEnabled(false);
     }
-    window_.runningStatus_ = runningStatus;
-    window_.Panel1->SetCaption(runningStatus);
+    window_.runningOperation_ = operation;
+    window_.Panel1->SetCaption(window_.RunningStatus());
 }
 
 void OperationScope::Stopped() {
-    window_.runningStatus_ = outerStatus_;
+    window_.runningOperation_ = outerOperation_;
     ShowStatusAfterwards();
 }
 
 void OperationScope::ShowStatusAfterwards() {
-    if (!outerStatus_.isEmpty()) {
-        window_.Panel1->SetCaption(outerStatus_);
+    if (!outerOperation_.isEmpty()) {
+        window_.Panel1->SetCaption(window_.RunningStatus());
     } else if (!endStatus_.isEmpty()) {
+        // Whatever the pointer did meanwhile, the message is not replaced by the hint
+        // of the control it rests on now, only once it moves onto another one.
+        if (Application)
+            Application->HoldHint();
         window_.Panel1->SetCaption(endStatus_);
     } else {
         // The hint rule takes over; an unchanged hint raises no hint event.
@@ -33,16 +44,20 @@ void OperationScope::ShowStatusAfterwards() {
             Application->UpdateHintNow();
         window_.Panel1->SetCaption(Application ? Application->Hint : QString());
     }
+    // At once, not when the loop next paints: the run may be followed by a box.
+    window_.Panel1->repaint();
 }
 
 OperationScope::~OperationScope() {
-    window_.runningStatus_ = outerStatus_;
+    window_.runningOperation_ = outerOperation_;
     ShowStatusAfterwards();
     if (--window_.runningOperations_ > 0)
         return;
     window_.cancelRequested_ = false;
     window_.Button2->setEnabled(true);
     window_.Button3->setEnabled(true);
+    if (startedBy_)
+        startedBy_->setFocus(Qt::OtherFocusReason);
     if (window_.closeRequested_) {
         window_.closeRequested_ = false;
         // Queued: the command that ends here returns first, then the window closes.

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,7 +18,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 TVuvirOvuzM* VuvirOvuzM = nullptr;
 
@@ -27,7 +25,7 @@ namespace {
 
 constexpr int ClientWidth = 474;
 constexpr int ClientHeight = 337;
-// The form's inner border: its aligned controls stand this far in from every edge.
+// The form's inner border, around the client area and below the menu bar.
 constexpr int FormBorderWidth = 1;
 
 // A group box keeps a 2-pixel frame free on every side for the controls aligned in it.
@@ -161,10 +159,8 @@ void TVuvirOvuzM::BuildLayout() {
     OpenDialog1->Title = QStringLiteral("Zandrelv1.2 打开文件：");
 
     QWidget* client = Client();
-    SetClientSize(ClientWidth, ClientHeight);
-    FreeArea clientArea(
-        QRect(0, 0, ClientWidth, ClientHeight)
-            .adjusted(FormBorderWidth, FormBorderWidth, -FormBorderWidth, -FormBorderWidth));
+    SetClientSize(ClientWidth, ClientHeight, FormBorderWidth);
+    FreeArea clientArea(QRect(0, 0, ClientWidth, ClientHeight));
 
     Bevel1 = new TBevel(client);
     Bevel1->setGeometry(clientArea.TakeTop(10));
@@ -300,13 +296,9 @@ void TVuvirOvuzM::BuildMenu() {
 
     SetMenu(MainMenu1);
 
-    // The form now has its final, fixed size: the client area below the menu bar.
-    // It opens centred on the desktop.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
-        move(desktop.left() + (desktop.width() - width()) / 2,
-             desktop.top() + (desktop.height() - height()) / 2);
-    }
+    // The form now has its final, fixed size: the client area and its border below
+    // the menu bar.
+    CentreOnDesktop();
 }
 
 void TVuvirOvuzM::FormCreate(TObject*) {
@@ -322,7 +314,7 @@ void TVuvirOvuzM::FormCreate(TObject*) {
 void TVuvirOvuzM::ApplicationHint(TObject*) {
     // While an operation runs (a dialog opened meanwhile lets the loop go idle), the
     // line keeps saying what runs and how to stop it.
-    Panel1->SetCaption(runningStatus_.isEmpty() ? Application->Hint : runningStatus_);
+    Panel1->SetCaption(runningOperation_.isEmpty() ? Application->Hint : RunningStatus());
 }
 
 void TVuvirOvuzM::LabeledEdit1DblClick(TObject*) {

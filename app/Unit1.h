@@ -105,10 +105,13 @@ private:
     void AcceptFileDrops();
     void FileDropped(TLabeledEdit* field, bool& flag, const QString& path);
 
+    // The status line while an operation runs: what runs, and what Esc does.
+    QString RunningStatus() const;
+
     int runningOperations_ = 0;
     bool closeRequested_ = false;
     bool cancelRequested_ = false;
-    QString runningStatus_; // the status line while an operation runs, else empty
+    QString runningOperation_; // "加密" or "解密" while one runs, else empty
     friend class OperationScope;
 };
 

@@ -120,16 +120,21 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     const QString outputPath = window.LabeledEdit4->text();
     const bool encrypt = command == CipherCommand::Encrypt;
 
-    OperationScope running(window, encrypt ? QStringLiteral("正在加密……按 Esc 键取消")
-                                           : QStringLiteral("正在解密……按 Esc 键取消"));
+    const QString operation = encrypt ? QStringLiteral("加密") : QStringLiteral("解密");
+    OperationScope running(window, encrypt ? window.Button2 : window.Button3, operation);
     FileOutputSink output;
     MovedOutput moved;
+    // Declared after the output: whatever way the run ends, the older backup has
+    // been dealt with before the output file is closed by its destructor.
+    ParkedBackup olderBackup;
     try {
-        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}, &moved.backup))
+        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}, &moved.backup,
+                          &olderBackup))
             throw CommandError("the output file cannot be moved to its backup name");
         output.Create(outputPath);
         moved.output = QFileInfo(outputPath).absoluteFilePath();
     } catch (...) {
+        olderBackup.Discard();
         running.Stopped();
         ShowFailure(command);
         return;
@@ -156,13 +161,16 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         // No report point follows: from here the new output is completed, however
         // late an Esc comes.
         output.Close();
+        olderBackup.Discard();
         ResetProgress(window);
+        running.EndWithStatus(QStringLiteral("已完成") + operation);
     } catch (const OperationCancelled&) {
         output.CloseQuietly();
         ResetProgress(window);
-        if (moved.Undo()) {
-            running.EndWithStatus(encrypt ? QStringLiteral("已取消加密")
-                                          : QStringLiteral("已取消解密"));
+        const bool undone = moved.Undo();
+        // Put back even when the earlier output could not be: its name may be free.
+        if (olderBackup.PutBack() && undone) {
+            running.EndWithStatus(QStringLiteral("已取消") + operation);
         } else {
             // The folder could not be put back: that is a failure the user must see.
             running.Stopped();
@@ -170,8 +178,10 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         }
     } catch (...) {
         // The file keeps everything produced before the failure, and is closed before
-        // the box, so the user may look at it meanwhile.
+        // the box, so the user may look at it meanwhile. The earlier output keeps its
+        // backup name, so the older backup has had its day.
         output.CloseQuietly();
+        olderBackup.Discard();
         running.Stopped();
         ShowFailure(command);
     }
@@ -225,10 +235,20 @@ void TVuvirOvuzM::keyPressEvent(QKeyEvent* event) {
     TForm::keyPressEvent(event);
 }
 
+QString TVuvirOvuzM::RunningStatus() const {
+    if (runningOperation_.isEmpty())
+        return {};
+    if (closeRequested_)
+        return QStringLiteral("正在%1……完成后关闭窗口，按 Esc 键立即取消").arg(runningOperation_);
+    return QStringLiteral("正在%1……按 Esc 键取消").arg(runningOperation_);
+}
+
 void TVuvirOvuzM::closeEvent(QCloseEvent* event) {
     if (IsOperationRunning()) {
-        // The window stays until the operation has finished; then it closes.
+        // The window stays until the operation has finished; then it closes. The line
+        // says that the request was heard.
         closeRequested_ = true;
+        Panel1->SetCaption(RunningStatus());
         event->ignore();
         return;
     }

@@ -67,6 +67,9 @@ struct TApplication::Private {
     std::vector<QPointer<TForm>> forms;
     bool running = false;
     bool updatingHint = false;
+    // Set by HoldHint: the control the pointer was over then (null for none).
+    bool holdingHint = false;
+    QPointer<QWidget> heldOver;
 };
 
 TApplication::TApplication(int& argc, char** argv) : d_(std::make_unique<Private>()) {
@@ -202,10 +205,25 @@ QWidget* TApplication::Handle() const {
 }
 
 void TApplication::UpdateHintNow() {
-    const QString text = LongHintAt(QCursor::pos());
-    if (text == Hint)
+    const QPoint pointer = QCursor::pos();
+    const QString text = LongHintAt(pointer);
+    if (d_->holdingHint) {
+        // An open menu empties the line, wherever the pointer rests.
+        if (!QApplication::activePopupWidget() &&
+            QApplication::widgetAt(pointer) == d_->heldOver.data())
+            return;
+        d_->holdingHint = false;
+    } else if (text == Hint) {
         return;
+    }
     Hint = text;
     if (OnHint)
         OnHint();
+}
+
+void TApplication::HoldHint() {
+    const QPoint pointer = QCursor::pos();
+    Hint = LongHintAt(pointer);
+    d_->heldOver = QApplication::widgetAt(pointer);
+    d_->holdingHint = true;
 }

@@ -69,6 +69,10 @@ public:
     QString Hint;
     std::function<void()> OnHint;
     void UpdateHintNow(); // the idle step, callable from tests
+    // Takes the hint under the pointer as the current one without raising OnHint, and
+    // raises OnHint next only once the pointer is over another control (even one with
+    // the same hint): a message the program puts on the status line stays until then.
+    void HoldHint();
 
 private:
     struct Private;

@@ -4,9 +4,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -55,6 +60,58 @@ QString WithoutLeadingDots(QString extension) {
     return extension;
 }
 
+// Qt's dialog keeps settings of its own (the folders visited, its column widths, its
+// view) in a file that every Qt program of the user shares, and restores them in
+// every dialog. This program keeps no settings and shares none: on a file system the
+// dialog's settings point to a folder that can never exist, so nothing is read or
+// written (the Windows registry, where they live there, cannot be pointed elsewhere).
+void KeepNoDialogSettings() {
+#ifndef Q_OS_WIN
+    static const bool pointedAway = [] {
+        // Below a device, so that no folder can ever be made there, not even by root.
+        const QString nowhere = QStringLiteral("/dev/null/zandrel");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    Q_UNUSED(pointedAway);
+#endif
+}
+
+// The dialog opens wide enough for a name of forty characters beside its size, type
+// and date columns, and high enough for about twenty files, within the screen.
+QSize ReadableSize(const QFileDialog* dialog) {
+    const QFontMetrics metrics = dialog->fontMetrics();
+    QSize size(metrics.horizontalAdvance(QLatin1Char('x')) * 120, metrics.lineSpacing() * 32);
+    size = size.expandedTo(dialog->sizeHint());
+    if (const QScreen* screen = dialog->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    return size;
+}
+
+// Widens the size, type and date columns to what the files shown need, and leaves
+// the rest to the names.
+void FitDetailColumns(QTreeView* files) {
+    for (int column = 1; column < files->header()->count(); ++column)
+        files->resizeColumnToContents(column);
+}
+
+// Once the dialog has listed a folder, its columns are fitted to the files shown.
+void KeepDetailsReadable(QFileDialog* dialog) {
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->resize(ReadableSize(dialog));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto* files = dialog->findChild<QTreeView*>();
+    if (!model || !files)
+        return;
+    QHeaderView* header = files->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, files,
+                     [files] { FitDetailColumns(files); });
+    FitDetailColumns(files);
+}
+
 } // namespace
 
 void SetFileDialogHook(std::function<void(QFileDialog*)> hook) {
@@ -64,6 +121,7 @@ void SetFileDialogHook(std::function<void(QFileDialog*)> hook) {
 TFileDialog::TFileDialog(Mode mode, QWidget* owner) : mode_(mode), owner_(owner) {}
 
 bool TFileDialog::Execute() {
+    KeepNoDialogSettings();
     QPointer<QFileDialog> dialog = new QFileDialog(owner_, Title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -104,6 +162,8 @@ bool TFileDialog::Execute() {
     } else {
         dialog->setDirectory(QDir::currentPath());
     }
+
+    KeepDetailsReadable(dialog);
 
     if (const auto& hook = DialogHook()) {
         // Runs inside the dialog's own loop, once the dialog is on screen.

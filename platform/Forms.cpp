@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 
-TForm::TForm(QWidget* owner) : QMainWindow(owner, Qt::Window), client_(new QWidget(this)) {
-    setCentralWidget(client_);
+TForm::TForm(QWidget* owner)
+    : QMainWindow(owner, Qt::Window), inside_(new QWidget(this)), client_(new QWidget(inside_)) {
+    setCentralWidget(inside_);
 }
 
 TForm::~TForm() {
@@ -15,8 +18,9 @@ TForm::~TForm() {
     LeaveModalLoop();
 }
 
-void TForm::SetClientSize(int width, int height) {
-    client_->setFixedSize(width, height);
+void TForm::SetClientSize(int width, int height, int borderWidth) {
+    client_->setGeometry(borderWidth, borderWidth, width, height);
+    inside_->setFixedSize(width + 2 * borderWidth, height + 2 * borderWidth);
     // The window takes the client's fixed size plus whatever sits around it (the
     // menu bar) and cannot be resized by the user.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -27,6 +31,36 @@ void TForm::SetMenu(QMenuBar* menu) {
     setMenuBar(menu);
     if (layout()->sizeConstraint() == QLayout::SetFixedSize)
         adjustSize();
+}
+
+void TForm::CentreOnDesktop() {
+    MoveToDesktopCentre();
+    centreWithFrame_ = true;
+}
+
+void TForm::MoveToDesktopCentre() {
+    const QScreen* shownOn = isVisible() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return;
+    // A window's position is that of its frame; before the window system framed it,
+    // the frame is the window itself.
+    const QRect desktop = shownOn->availableGeometry();
+    const QSize whole = frameGeometry().size();
+    move(desktop.left() + (desktop.width() - whole.width()) / 2,
+         desktop.top() + (desktop.height() - whole.height()) / 2);
+}
+
+bool TForm::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The window manager tells the frame's size only once it has framed the window,
+    // which it announces with a move.
+    if (centreWithFrame_ && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Show) &&
+        frameGeometry().size() != size()) {
+        centreWithFrame_ = false;
+        MoveToDesktopCentre();
+    }
+    return handled;
 }
 
 int TForm::ShowModal() {

@@ -25,9 +25,14 @@ public:
     ~TForm() override;
 
     QWidget* Client() const { return client_; }
-    // Fixes the client area at this size; the window cannot be resized.
-    void SetClientSize(int width, int height);
+    // Fixes the client area at this size; the window cannot be resized. An inner
+    // border of `borderWidth` pixels in the form's colour lies around the client area,
+    // outside it and below the menu bar.
+    void SetClientSize(int width, int height, int borderWidth = 0);
     void SetMenu(QMenuBar* menu);
+    // Opens centred on the desktop: the whole window with its frame, once the window
+    // system has put a frame around it, and its inside until then.
+    void CentreOnDesktop();
 
     // Shows the form modally (the program's other windows disabled) and returns
     // when it closes. A close action of caFree is queued only, as the class
@@ -42,6 +47,7 @@ public:
     std::function<void(TCloseAction&)> OnClose;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -49,7 +55,11 @@ protected:
 private:
     void LeaveModalLoop();
 
+    void MoveToDesktopCentre();
+
+    QWidget* inside_; // the client area and the inner border around it
     QWidget* client_;
+    bool centreWithFrame_ = false; // still to be centred once the frame is known
     bool modal_ = false;
     class QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +56,23 @@ void CentreUnowned(QMessageBox* box) {
         box->move(area.center() - QPoint(box->width() / 2, box->height() / 2));
 }
 
+} // namespace
+
+int TitleBarWidthFor(const QString& title, const QScreen* shownOn) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The bar's own parts: a window icon and up to three buttons, each about as wide
+    // as the bar is high, and a margin on either side of the title.
+    const int bar = std::max(metrics.height() + 8, 20);
+    const int needed = metrics.horizontalAdvance(title) + 4 * bar + 2 * bar / 2;
+    if (shownOn)
+        return std::min(needed, shownOn->availableGeometry().width());
+    return needed;
+}
+
+namespace {
+
 // Qt's box breaks every line wider than half the screen (500 pixels at most), on a
 // narrow screen even inside a word, so the introduction's second line would come
 // out as two. Our texts are laid out by their own line breaks: once Qt has sized
@@ -67,12 +85,13 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         KeepLinesWhole();
+        KeepTitleWhole();
     }
 
     // Qt sizes the box anew, and breaks the lines again, on every layout request;
     // once the lines are whole the layout alone handles the request.
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest && linesKept_)
+        if (event->type() == QEvent::LayoutRequest && (linesKept_ || titleKept_))
             return QDialog::event(event);
         return QMessageBox::event(event);
     }
@@ -104,7 +123,21 @@ private:
         linesKept_ = true;
     }
 
+    // The window manager cuts a title wider than the box short ("出…"), so the box
+    // is made wide enough for its title as the title bar shows it: in the bold
+    // title font, beside the icon and buttons of the bar.
+    void KeepTitleWhole() {
+        const int needed = TitleBarWidthFor(windowTitle(), screen());
+        if (width() >= needed)
+            return;
+        setFixedSize(needed, height());
+        titleKept_ = true;
+        if (parentWidget() == nullptr)
+            CentreUnowned(this);
+    }
+
     bool linesKept_ = false;
+    bool titleKept_ = false;
 };
 
 int ShowRealBox(const MessageBoxRequest& request) {

@@ -19,6 +19,11 @@ inline constexpr int IDCANCEL = 2;
 // text is shown as a line break.
 int MessageBoxA(OwnerWindow owner, const QString& text, const QString& caption, unsigned flags);
 
+// How wide a window must be for the window manager to show `title` whole in its
+// title bar, beside the bar's icon and buttons; at most the screen's width.
+class QScreen;
+int TitleBarWidthFor(const QString& title, const QScreen* shownOn);
+
 // What a box was asked to show; tests see and answer boxes through this.
 struct MessageBoxRequest {
     enum class Kind { OwnedByApplicationWindow, ApplicationBox, OwnedByForm, ExceptionBox };

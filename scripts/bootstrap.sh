@@ -10,7 +10,7 @@ declare -A sets=(
     [qt]="qt6-base-dev qt6-base-dev-tools libgl-dev"
     # The window's text is AR PL UMing/UKai, its message boxes Noto Sans CJK SC.
     [fonts]="fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk qt6-translations-l10n"
-    [xvfb]="xvfb xdotool x11-utils imagemagick"
+    [xvfb]="xvfb xdotool x11-utils imagemagick openbox"
     [gtest]="libgtest-dev libgmock-dev"
 
     [run]="@build @qt @fonts"

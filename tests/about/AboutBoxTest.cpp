@@ -69,7 +69,8 @@ private slots:
         QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(box.size(), QSize(271, 362));
-        QCOMPARE(box.Client()->geometry(), QRect(3, 3, 265, 356));
+        QCOMPARE(QRect(box.Client()->mapTo(&box, QPoint()), box.Client()->size()),
+                 QRect(3, 3, 265, 356));
         QVERIFY(qAbs(box.frameGeometry().center().x() - window_->frameGeometry().center().x()) <=
                 1);
         QVERIFY(qAbs(box.frameGeometry().center().y() - window_->frameGeometry().center().y()) <=

@@ -3,16 +3,15 @@
 #include "tests/commands/CommandFiles.h"
 #include "tests/support/TestMain.h"
 
-#include "platform/Shell.h"
+#include "platform/FileUtils.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
-class BackupTest : public QObject {
+class BackupTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
-
     void outputIsMovedToItsBackupName_data() {
         QTest::addColumn<bool>("encrypt");
         QTest::addColumn<QString>("outputName");  // in the folder "out"
@@ -37,6 +36,9 @@ private slots:
                                            << ".BAK";
         QTest::newRow("long name") << true << longBase + ".txt"
                                    << "" << longBase + ".BAK";
+        // The older backup waits under a hidden name that must fit as well.
+        QTest::newRow("long name, older backup deleted") << true << longBase + ".txt"
+                                                         << "older" << longBase + ".BAK";
         QTest::newRow("backslash ends a component") << true << "old\\data.txt"
                                                     << ""
                                                     << "data.BAK";
@@ -93,6 +95,11 @@ private slots:
                                                   << "input in cwd";
         QTest::newRow("backup name is the output") << true << "same.BAK"
                                                    << "output in cwd";
+        QTest::newRow("older backup read-only") << true << "data.txt"
+                                                << "read-only data.BAK";
+        // Another window's run keeps its older backup there until its outcome is known.
+        QTest::newRow("decrypt, parked name held by a running command") << false << "data.txt"
+                                                                        << "held parked data.BAK";
     }
 
     void outputThatCannotBeMovedIsLeftAlone() {
@@ -114,6 +121,22 @@ private slots:
         if (setup == "output in cwd")
             output = workspace.Path("cwd/" + outputName);
         WriteBytes(output, "previous output");
+        if (setup == "read-only data.BAK") {
+            WriteBytes(workspace.Path("cwd/data.BAK"), "older");
+            QVERIFY(QFile::setPermissions(workspace.Path("cwd/data.BAK"), QFile::ReadOwner));
+        }
+        int held = INVALID_FILE_HANDLE;
+        if (setup == "held parked data.BAK") {
+            WriteBytes(workspace.Path("cwd/data.BAK"), "older");
+            const QString parked = workspace.Path("cwd/.data.BAK.zandrel-parked");
+            WriteBytes(parked, "parked by the other run");
+            held = FileOpen(parked, fmOpenRead | fmShareExclusive);
+            QVERIFY(held != INVALID_FILE_HANDLE);
+        }
+        const auto release = qScopeGuard([held] {
+            if (held != INVALID_FILE_HANDLE)
+                FileClose(held);
+        });
 
         WindowFixture window;
         QVERIFY(window.ChooseAll(workspace.Path("k.key"), input, workspace.Path("out/chosen.txt")));
@@ -133,6 +156,27 @@ private slots:
         QCOMPARE(CursorOf(&*window), crDefault);
     }
 
+    // A run that was killed leaves its older backup parked and unlocked; the next run
+    // that backs up to the same name deletes it, as the killed run would have.
+    void leftoverOfAKilledRunIsDeleted() {
+        Workspace workspace;
+        Prepare(workspace);
+        WriteBytes(workspace.Path("out/data.txt"), "previous output");
+        WriteBytes(workspace.Path("cwd/data.BAK"), "older");
+        WriteBytes(workspace.Path("cwd/.data.BAK.zandrel-parked"), "left by a killed run");
+
+        WindowFixture window;
+        QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
+                                 workspace.Path("out/data.txt")));
+        QDir::setCurrent(workspace.Path("cwd"));
+        BoxRecorder boxes;
+        window.Encrypt();
+
+        QCOMPARE(boxes.Texts(), QStringList{});
+        QCOMPARE(Snapshot(workspace.Path("cwd")),
+                 (QMap<QString, QByteArray>{{"data.BAK", "previous output"}}));
+    }
+
 private:
     static QByteArray Plain() { return SampleBytes(600); }
 
@@ -144,8 +188,6 @@ private:
         QDir(workspace.Root()).mkdir("out");
         QDir(workspace.Root()).mkdir("cwd");
     }
-
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(BackupTest)

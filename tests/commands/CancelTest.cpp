@@ -5,7 +5,7 @@
 #include "tests/commands/CommandFiles.h"
 #include "tests/support/TestMain.h"
 
-#include "platform/Shell.h"
+#include "platform/FileUtils.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -41,11 +41,9 @@ void RunWithInFirstPump(WindowFixture& window, bool encrypt, const std::function
 
 } // namespace
 
-class CancelTest : public QObject {
+class CancelTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
-
     void escLeavesTheFolderAsBefore_data() {
         QTest::addColumn<bool>("encrypt");
         QTest::addColumn<int>("size");
@@ -56,6 +54,8 @@ private slots:
         QTest::newRow("encrypt over an earlier output")
             << true << 300000 << QByteArray("earlier") << none;
         QTest::newRow("encrypt, no earlier output") << true << 300000 << none << none;
+        QTest::newRow("encrypt over an earlier output, older backup")
+            << true << 300000 << QByteArray("earlier") << QByteArray("older");
         QTest::newRow("decrypt over an earlier output, older backup")
             << false << 300000 << QByteArray("earlier") << QByteArray("older");
         QTest::newRow("decrypt, no earlier output") << false << 300000 << none << none;
@@ -82,17 +82,22 @@ private slots:
         QVERIFY(window.ChooseAll(files.key, encrypt ? files.plainPath : files.cipherPath, output));
         window->LabeledEdit1->setText("321");
         QCOMPARE(QDir::currentPath(), workspace.Root());
-        // The older backup was deleted before the command started, and stays deleted.
-        QMap<QString, QByteArray> expected = Snapshot(workspace.Root());
-        expected.remove("out.BAK");
+        // The older backup too: it may be the only copy of an earlier cipher text.
+        const QMap<QString, QByteArray> expected = Snapshot(workspace.Root());
 
         BoxRecorder boxes;
         struct {
             QString status;
             int progress = -1;
             bool outputWritten = false;
+            bool olderBackupHeld = false;
         } seen;
         RunWithInFirstPump(window, encrypt, [&] {
+            // No other command can take the older backup away meanwhile.
+            seen.olderBackupHeld =
+                olderBackup.isNull() ||
+                (ReadBytes(workspace.Path(".out.BAK.zandrel-parked")) == olderBackup &&
+                 !DeleteFile(workspace.Path(".out.BAK.zandrel-parked")));
             seen.status = window->Panel1->Caption();
             seen.progress = window->ProgressBar1->value();
             // The new output has its first part, the earlier one lies at its backup name.
@@ -107,6 +112,7 @@ private slots:
         QCOMPARE(seen.status,
                  encrypt ? QString("正在加密……按 Esc 键取消") : QString("正在解密……按 Esc 键取消"));
         QVERIFY2(seen.outputWritten, "the operation was not under way when Esc came");
+        QVERIFY(seen.olderBackupHeld);
         if (size > 1)
             QVERIFY(seen.progress < 100);
 
@@ -125,8 +131,8 @@ private slots:
         QVERIFY(ReadBytes(output) == (encrypt ? files.cipher : files.plain));
         if (!earlier.isNull())
             QCOMPARE(ReadBytes(workspace.Path("out.BAK")), earlier);
-        // The hint rule has the status line again.
-        QCOMPARE(window->Panel1->Caption(), Application->Hint);
+        QCOMPARE(window->Panel1->Caption(),
+                 encrypt ? QString("已完成加密") : QString("已完成解密"));
     }
 
     void escWithoutAnOperationDoesNothing() {
@@ -214,6 +220,8 @@ private slots:
     void closeRequestWaitsForTheCancelledOperation() {
         Workspace workspace;
         const CipherFiles files = MakeCipherFiles(workspace, 300000);
+        WriteBytes(workspace.Path("out.txt"), "earlier");
+        WriteBytes(workspace.Path("out.BAK"), "older");
         WindowFixture window;
         QVERIFY(window.ChooseAll(files.key, files.plainPath, workspace.Path("out.txt")));
         window->LabeledEdit1->setText("321");
@@ -229,9 +237,6 @@ private slots:
         QVERIFY(window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
     }
-
-private:
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(CancelTest)

@@ -4,7 +4,6 @@
 #include "tests/support/TestMain.h"
 
 #include "platform/Controls.h"
-#include "platform/Shell.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -12,11 +11,9 @@
 #include <QtTest>
 #include <unistd.h>
 
-class ChecksTest : public QObject {
+class ChecksTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
-
     void failedCheckShowsOneBoxAndTouchesNothing_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("input");
@@ -119,9 +116,6 @@ private slots:
             QVERIFY(window->Button2->isEnabled() && window->Button3->isEnabled());
         }
     }
-
-private:
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(ChecksTest)

@@ -3,8 +3,6 @@
 #include "tests/commands/CommandFiles.h"
 #include "tests/support/TestMain.h"
 
-#include "platform/Shell.h"
-
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,11 +38,10 @@ private:
 
 } // namespace
 
-class CipherTest : public QObject {
+class CipherTest : public CommandTest {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        SetProgramDirectoryOverride(programDir_.path());
         // A write beyond the file size limit then fails with EFBIG instead of ending us.
         std::signal(SIGXFSZ, SIG_IGN);
     }
@@ -247,9 +244,6 @@ private slots:
         QVERIFY((encrypt ? cipher : plain).startsWith(written));
         QCOMPARE(CursorOf(&*window), crDefault);
     }
-
-private:
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(CipherTest)

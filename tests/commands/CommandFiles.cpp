@@ -3,6 +3,7 @@
 #include "engine/Cipher.h"
 #include "keyfile/KeyFileStore.h"
 #include "platform/Dialogs.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -100,4 +101,8 @@ Workspace::Workspace() {
     if (!dir_.isValid())
         qFatal("no temporary folder");
     QDir::setCurrent(dir_.path());
+}
+
+CommandTest::CommandTest() {
+    SetProgramDirectoryOverride(programDir_.path());
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -37,4 +38,14 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// The base of the command tests: the program's own folder is an empty one of the
+// test's, so no companion program or readme beside the test binary is found.
+class CommandTest : public QObject {
+public:
+    CommandTest();
+
+private:
+    QTemporaryDir programDir_;
 };

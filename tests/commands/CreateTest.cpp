@@ -3,8 +3,6 @@
 #include "tests/commands/CommandFiles.h"
 #include "tests/support/TestMain.h"
 
-#include "platform/Shell.h"
-
 #include <QDir>
 #include <QtTest>
 
@@ -12,11 +10,9 @@ namespace {
 const QByteArray KeyFileStart("\xA0\x86\x03\x00", 4);
 }
 
-class CreateTest : public QObject {
+class CreateTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetProgramDirectoryOverride(programDir_.path()); }
-
     void cancellingWritesNothing() {
         Workspace workspace;
         WindowFixture window;
@@ -108,9 +104,6 @@ private slots:
         QCOMPARE(box.flags, MB_OKCANCEL);
         QCOMPARE(Snapshot(workspace.Root()), before);
     }
-
-private:
-    QTemporaryDir programDir_;
 };
 
 ZANDREL_TEST_MAIN(CreateTest)

@@ -443,7 +443,7 @@ void WidgetsTest::clientSizeExcludesTheMenuBarAndIsFixed() {
 
     QCOMPARE(form.Client()->size(), QSize(474, 337));
     QVERIFY(menu->height() > 0);
-    QCOMPARE(form.Client()->y(), menu->geometry().bottom() + 1);
+    QCOMPARE(form.Client()->mapTo(&form, QPoint()), QPoint(0, menu->geometry().bottom() + 1));
     QCOMPARE(form.height(), 337 + menu->height());
     QCOMPARE(form.minimumSize(), form.maximumSize());
     form.resize(800, 600);
@@ -454,7 +454,19 @@ void WidgetsTest::clientSizeExcludesTheMenuBarAndIsFixed() {
     bare.SetClientSize(265, 356);
     bare.show();
     QCOMPARE(bare.size(), QSize(265, 356));
-    QCOMPARE(bare.Client()->geometry(), QRect(0, 0, 265, 356));
+    QCOMPARE(bare.Client()->mapTo(&bare, QPoint()), QPoint(0, 0));
+
+    // An inner border lies outside the client area, below the menu bar.
+    TForm bordered(nullptr);
+    auto* borderedMenu = new QMenuBar;
+    borderedMenu->addAction("&E.退出");
+    bordered.SetMenu(borderedMenu);
+    bordered.SetClientSize(474, 337, 1);
+    bordered.show();
+    QCOMPARE(bordered.Client()->size(), QSize(474, 337));
+    QCOMPARE(bordered.Client()->mapTo(&bordered, QPoint()),
+             QPoint(1, borderedMenu->geometry().bottom() + 2));
+    QCOMPARE(bordered.size(), QSize(476, 339 + borderedMenu->height()));
 }
 
 void WidgetsTest::onShowRunsOnEveryShowing() {

@@ -326,10 +326,14 @@ void WindowFaults::keyFileReplacedWhileOpen() {
 }
 
 // Killed in the middle of a long encryption: the earlier output is intact at its
-// backup name, the key file and the input untouched.
+// backup name, the key file and the input untouched, and the older backup it
+// replaces waits under its parked name, where the next run that needs the backup
+// name recognises it as left by a killed run and deletes it, as that run would have.
 void WindowFaults::killedMidEncryption() {
     Files files(32 * MiB, false);
     WriteFile(files.output, Earlier);
+    WriteFile(files.backup, "older backup");
+    const std::string parked = fs::path(files.backup).parent_path() / ".out.BAK.zandrel-parked";
     const std::string key = ReadFile(files.key).value();
 
     ChildOptions options;
@@ -343,8 +347,14 @@ void WindowFaults::killedMidEncryption() {
     QVERIFY2(result.killedOnCondition && result.signal == SIGKILL,
              ("the encryption was not caught in the middle: " + result.Describe()).c_str());
     QCOMPARE(ReadFile(files.backup), std::optional(Earlier));
+    QCOMPARE(ReadFile(parked), std::optional<std::string>("older backup"));
     QVERIFY(ReadFile(files.key) == key);
     QVERIFY(ReadFile(files.input) == files.plain);
+
+    const ChildResult next = RunWindowChild("encrypt", files, files.key, files.input);
+    QVERIFY2(Finished(next) && BoxesOf(next).isEmpty(), next.Describe().c_str());
+    QVERIFY(!fs::exists(parked));
+    QVERIFY(ReadFile(files.backup) != std::optional(Earlier)); // the killed run's output
 }
 
 void WindowFaults::unprivileged_data() {

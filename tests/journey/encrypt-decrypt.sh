@@ -136,12 +136,13 @@ shoot "$main" 01-main-window
 program_process=$(xdotool getwindowpid "$main")
 
 # Controls are found from where the window is and the fixed layout inside it: the
-# client area (474 x 337) lies at the bottom of the window, below the menu bar; in it
-# a 10-pixel bevel, then the key group (page y 0) and the cipher group (page y 89).
+# client area (474 x 337) lies at the bottom of the window, below the menu bar and
+# inside a 1-pixel border; in it a 10-pixel bevel, then the key group (page y 0) and
+# the cipher group (page y 89).
 eval "$(xdotool getwindowgeometry --shell "$main")"
-client_x=$X
-client_y=$((Y + HEIGHT - 337))
-((WIDTH == 474)) || fail "the window is $WIDTH wide, not 474"
+client_x=$((X + 1))
+client_y=$((Y + HEIGHT - 1 - 337))
+((WIDTH == 476)) || fail "the window is $WIDTH wide, not 476"
 # at GROUP_X GROUP_Y LEFT TOP WIDTH HEIGHT: the screen point in the middle of a
 # control placed at LEFT,TOP in a group box that stands at GROUP_X,GROUP_Y.
 at() { echo $((client_x + $1 + $3 + $5 / 2)) $((client_y + 10 + $2 + $4 + $6 / 2)); }
@@ -221,13 +222,4 @@ cmp "$files/plain.bin" "$files/back.bin" || fail "the decrypted file differs fro
 echo "decrypted file equals the original ($(stat -c %s "$files/plain.bin") bytes)"
 
 # 4. Alt+F4: no window manager handles it here, the program's own shortcut must.
-# Sending the key releases may fail once the window is gone; what counts is the exit.
-xdotool windowfocus --sync "$main"
-xdotool key --window "$main" alt+F4 2>"$work/xdotool.log" || true
-status=0
-wait "$program_pid" || status=$?
-if ((status != 0)); then
-    cat "$work/xdotool.log"
-    fail "the program ended with exit code $status instead of 0"
-fi
-echo "closed with Alt+F4, exit code 0"
+xvfb_close_with_alt_f4 "$main" "$program_pid" || fail "Alt+F4 did not end the program cleanly"

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "tests/support/DialogAnswers.h"
 #include "tests/support/TestMain.h"
 
 #include <QCloseEvent>
@@ -39,13 +40,6 @@ protected:
     if (kind == 3)
         throw std::bad_alloc();
     throw 42;
-}
-
-QMessageBox* VisibleMessageBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    return nullptr;
 }
 
 } // namespace
@@ -150,12 +144,7 @@ private slots:
         QList<QMessageBox::StandardButton> buttons;
         QString okText;
         QTimer::singleShot(0, [] { throw Exception(QStringLiteral("坏了")); });
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            QMessageBox* box = VisibleMessageBox();
-            if (!box)
-                return;
-            poll.stop();
+        const WhenABoxShows pressing([&](QMessageBox* box) {
             text = box->text();
             title = box->windowTitle();
             icon = box->icon();
@@ -164,7 +153,6 @@ private slots:
             okText = box->buttons().first()->text();
             QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
         });
-        poll.start(10);
         QTRY_VERIFY_WITH_TIMEOUT(!buttons.isEmpty(), 20000);
         QTRY_VERIFY(!VisibleMessageBox());
         QCOMPARE(text, QStringLiteral("坏了."));

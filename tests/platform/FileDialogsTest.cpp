@@ -9,10 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
 
 namespace {
 
@@ -80,6 +84,11 @@ class FileDialogTest : public QObject {
     Q_OBJECT
     QTemporaryDir root;
     QString start, keys, other;
+
+    static QByteArray ReadAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     static void Touch(const QString& path) {
         QFile file(path);
@@ -180,6 +189,67 @@ private slots:
         QCOMPARE(visit.directory, start);
         QCOMPARE(dialog.FileName, keys + QStringLiteral("/typed.key"));
         QCOMPARE(QDir::currentPath(), keys);
+    }
+
+    // Every use opens in details, with each file's name, size, type and date shown
+    // whole, whatever view or widths a use before left; the dialog keeps no settings
+    // of its own, and reads none that other programs left.
+    void detailsAreReadableEveryTimeAndNothingIsKept() {
+        const QString folder = QDir(root.path()).absoluteFilePath(QStringLiteral("详细"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile big(folder + QStringLiteral("/一个相当长的文件名字用来看看名字列有多宽.bin"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(2345678));
+        big.close();
+        Touch(folder + QStringLiteral("/报告.txt"));
+        QVERIFY(QDir::setCurrent(folder));
+        // Where Qt's dialog keeps the settings that every Qt program of the user shares.
+        const QString shared =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/QtProject.conf");
+        const bool sharedBefore = QFile::exists(shared);
+        const QByteArray sharedContent = sharedBefore ? ReadAll(shared) : QByteArray();
+
+        for (const bool narrowedBefore : {false, true}) {
+            struct {
+                bool detail = false;
+                int rows = 0;
+                QStringList cut;
+            } seen;
+            SetFileDialogHook([&](QFileDialog* live) {
+                auto* files = live->findChild<QTreeView*>();
+                QVERIFY(files);
+                seen.detail = live->viewMode() == QFileDialog::Detail;
+                QAbstractItemModel* model = files->model();
+                // The folder is listed by a thread of the dialog's.
+                QTRY_VERIFY(model->rowCount(files->rootIndex()) == 2);
+                QTest::qWait(0);
+                seen.rows = model->rowCount(files->rootIndex());
+                const QFontMetrics metrics = files->fontMetrics();
+                for (int row = 0; row < seen.rows; ++row) {
+                    for (int column = 0; column < 4; ++column) {
+                        const QModelIndex index = model->index(row, column, files->rootIndex());
+                        const QString text = index.data().toString();
+                        const int room = files->visualRect(index).width() -
+                                         (column == 0 ? files->iconSize().width() : 0);
+                        if (metrics.horizontalAdvance(text) > room)
+                            seen.cut << text;
+                    }
+                }
+                // What a user might leave: another view, a column made narrow.
+                files->header()->resizeSection(1, 5);
+                live->setViewMode(QFileDialog::List);
+                live->reject();
+            });
+            TOpenDialog dialog(nullptr);
+            dialog.Execute();
+            SetFileDialogHook(nullptr);
+            QVERIFY2(seen.detail, narrowedBefore ? "after a use in list view" : "first use");
+            QCOMPARE(seen.rows, 2);
+            QCOMPARE(seen.cut, QStringList{});
+        }
+        QCOMPARE(QFile::exists(shared), sharedBefore);
+        if (sharedBefore)
+            QCOMPARE(ReadAll(shared), sharedContent);
     }
 };
 

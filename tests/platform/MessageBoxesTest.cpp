@@ -1,6 +1,7 @@
 // Message boxes: what each entry point asks for, and real boxes with their three
 // ownerships, which differ in which windows stay usable while the box is open.
 #include "platform/MessageBox.h"
+#include "tests/support/DialogAnswers.h"
 #include "tests/support/TestMain.h"
 
 #include <QFontInfo>
@@ -9,13 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-QMessageBox* VisibleMessageBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    return nullptr;
-}
 
 // A window with one button that counts its clicks.
 struct CountingWindow {
@@ -141,12 +135,7 @@ private slots:
             QList<int> buttons;
         } seen;
         bool returned = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            QMessageBox* box = VisibleMessageBox();
-            if (!box)
-                return;
-            poll.stop();
+        const WhenABoxShows pressing([&](QMessageBox* box) {
             seen.shown = true;
             seen.returnedEarly = returned;
             seen.text = box->text();
@@ -165,7 +154,6 @@ private slots:
                 toPress = box->buttons().first();
             QTest::mouseClick(toPress, Qt::LeftButton);
         });
-        poll.start(10);
 
         const QString caption = QStringLiteral("标题");
         int answer = 0;
@@ -211,14 +199,8 @@ private slots:
     void closedWithoutAButton() {
         QFETCH(unsigned, flags);
         QFETCH(int, result);
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            if (QMessageBox* box = VisibleMessageBox()) {
-                poll.stop();
-                QTest::keyClick(box, Qt::Key_Escape);
-            }
-        });
-        poll.start(10);
+        const WhenABoxShows pressing(
+            [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
         QCOMPARE(MessageBoxA(Application->Handle(), QStringLiteral("t"), QString(), flags), result);
     }
 
@@ -235,28 +217,25 @@ private slots:
             bool labelInsideBox = false;
             QString family;
         } seen;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            QMessageBox* box = VisibleMessageBox();
-            // Its fixed size reaches the window system first, its widgets after.
-            if (!box || box->size() != box->maximumSize())
-                return;
-            poll.stop();
-            seen.shown = true;
-            seen.family = QFontInfo(box->font()).family();
-            for (QLabel* label : box->findChildren<QLabel*>()) {
-                if (label->text() != box->text())
-                    continue;
-                const QFontMetrics metrics = label->fontMetrics();
-                seen.labelHeight = label->height();
-                seen.labelWidth = label->width();
-                seen.lineSpacing = metrics.lineSpacing();
-                seen.secondWidth = metrics.horizontalAdvance(second);
-                seen.labelInsideBox = box->rect().contains(label->geometry());
-            }
-            box->accept();
-        });
-        poll.start(0);
+        // Its fixed size reaches the window system first, its widgets after.
+        const auto sized = [](QMessageBox* box) { return box->size() == box->maximumSize(); };
+        const WhenABoxShows pressing(
+            [&](QMessageBox* box) {
+                seen.shown = true;
+                seen.family = QFontInfo(box->font()).family();
+                for (QLabel* label : box->findChildren<QLabel*>()) {
+                    if (label->text() != box->text())
+                        continue;
+                    const QFontMetrics metrics = label->fontMetrics();
+                    seen.labelHeight = label->height();
+                    seen.labelWidth = label->width();
+                    seen.lineSpacing = metrics.lineSpacing();
+                    seen.secondWidth = metrics.horizontalAdvance(second);
+                    seen.labelInsideBox = box->rect().contains(label->geometry());
+                }
+                box->accept();
+            },
+            sized);
         MessageBoxA(nullptr, first + QChar('\r') + second, QStringLiteral("Zandrelv1.2"),
                     MB_ICONINFORMATION);
         QVERIFY(seen.shown);
@@ -268,6 +247,31 @@ private slots:
         QVERIFY2(seen.labelWidth >= seen.secondWidth,
                  qPrintable(QString("%1 < %2").arg(seen.labelWidth).arg(seen.secondWidth)));
         QVERIFY(seen.labelInsideBox);
+    }
+
+    // The window manager cuts a title wider than the box; a short text under a long
+    // title still gets a box as wide as the title bar needs for the whole title.
+    void realBoxIsAsWideAsItsTitle() {
+        const QString caption = QStringLiteral("Zandrelv1.2 文件监督：帮助失败！");
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        // The title and, beside it, a window icon and three buttons, each at least as
+        // wide as a line of the title is high (Qt's own allowance is less than that).
+        const QFontMetrics metrics(titleFont);
+        const int needed = metrics.horizontalAdvance(caption) + 4 * metrics.height();
+        int width = 0;
+        const WhenABoxShows pressing(
+            [&](QMessageBox* box) {
+                width = box->width();
+                box->accept();
+            },
+            [](QMessageBox* box) { return box->size() == box->maximumSize(); });
+        MessageBoxA(nullptr, QStringLiteral("不存在！"), caption, MB_ICONERROR);
+        QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+        // and never wider than the screen
+        const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+        QCOMPARE(TitleBarWidthFor(QString(400, QChar(0x6587)), QGuiApplication::primaryScreen()),
+                 screen);
     }
 };
 

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 // --- boxes -------------------------------------------------------------------------
@@ -22,6 +24,29 @@ BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
 BoxRecorder::~BoxRecorder() {
     SetMessageBoxHandler(nullptr);
 }
+
+QMessageBox* VisibleMessageBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+WhenABoxShows::WhenABoxShows(std::function<void(QMessageBox*)> inside,
+                             std::function<bool(QMessageBox*)> ready)
+    : poll_(std::make_unique<QTimer>()) {
+    QObject::connect(poll_.get(), &QTimer::timeout,
+                     [this, inside = std::move(inside), ready = std::move(ready)] {
+                         QMessageBox* box = VisibleMessageBox();
+                         if (!box || (ready && !ready(box)))
+                             return;
+                         poll_->stop();
+                         inside(box);
+                     });
+    poll_->start(10);
+}
+
+WhenABoxShows::~WhenABoxShows() = default;
 
 QStringList BoxRecorder::Texts() const {
     QStringList texts;

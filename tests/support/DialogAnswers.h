@@ -13,6 +13,8 @@
 class QComboBox;
 class QFileDialog;
 class QLineEdit;
+class QMessageBox;
+class QTimer;
 
 // While it lives, every box the program asks for is recorded and answered with
 // `answer` (IDOK, IDCANCEL) instead of being shown.
@@ -30,6 +32,24 @@ public:
 
 private:
     int answer_;
+};
+
+// The real message box on the screen, or null: for tests that let real boxes show.
+QMessageBox* VisibleMessageBox();
+
+// While it lives, the first real message box on the screen for which `ready` holds
+// (by default: any) is handed to `inside`, which must close it. It is looked for from
+// a timer, as a box runs the event loop of the call that shows it.
+class WhenABoxShows {
+public:
+    explicit WhenABoxShows(std::function<void(QMessageBox*)> inside,
+                           std::function<bool(QMessageBox*)> ready = {});
+    ~WhenABoxShows();
+    WhenABoxShows(const WhenABoxShows&) = delete;
+    WhenABoxShows& operator=(const WhenABoxShows&) = delete;
+
+private:
+    std::unique_ptr<QTimer> poll_;
 };
 
 // While it lives, every file dialog, once on screen and running its own loop, is

@@ -64,14 +64,14 @@ private slots:
             QString hint;
         };
         const Row rows[] = {
-            {"Bevel1", w.Bevel1, client, {1, 1, 472, 10}, "", ""},
-            {"Notebook1", w.Notebook1, client, {1, 11, 472, 307}, "", ""},
-            {"page 1", page, w.Notebook1, {0, 0, 472, 307}, "", ""},
-            {"Panel1", w.Panel1, client, {1, 318, 472, 18}, "", ""},
+            {"Bevel1", w.Bevel1, client, {0, 0, 474, 10}, "", ""},
+            {"Notebook1", w.Notebook1, client, {0, 10, 474, 309}, "", ""},
+            {"page 1", page, w.Notebook1, {0, 0, 474, 309}, "", ""},
+            {"Panel1", w.Panel1, client, {0, 319, 474, 18}, "", ""},
             {"GroupBox1",
              w.GroupBox1,
              page,
-             {0, 0, 472, 87},
+             {0, 0, 474, 89},
              "创建密匙文件",
              "创建密匙文件相关操作。"},
             {"Label2", w.Label2, w.GroupBox1, {7, 12, 373, 67}, Label2Text, ""},
@@ -79,7 +79,7 @@ private slots:
             {"GroupBox2",
              w.GroupBox2,
              page,
-             {0, 87, 472, 220},
+             {0, 89, 474, 220},
              "加密或解密文件",
              "加密或解密文件相关操作。"},
             {"LabeledEdit3",
@@ -135,7 +135,7 @@ private slots:
             {"ProgressBar1",
              w.ProgressBar1,
              w.GroupBox2,
-             {2, 201, 468, 17},
+             {2, 201, 470, 17},
              "",
              "加密或解密进度。"},
         };
@@ -187,9 +187,11 @@ private slots:
     void windowFrame() {
         TVuvirOvuzM& w = *window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Zandrelv1.2"));
+        // The 1-pixel inner border lies around the client area, below the menu bar.
         QCOMPARE(w.Client()->size(), QSize(474, 337));
-        QCOMPARE(w.Client()->mapTo(&w, QPoint(0, 0)),
-                 QPoint(0, w.MainMenu1->geometry().bottom() + 1));
+        const int menuBottom = w.MainMenu1->geometry().bottom();
+        QCOMPARE(w.Client()->mapTo(&w, QPoint(0, 0)), QPoint(1, menuBottom + 2));
+        QCOMPARE(w.size(), QSize(476, menuBottom + 1 + 339));
         QCOMPARE(w.MainMenu1->geometry().top(), 0);
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QCOMPARE(w.size(), w.minimumSize());

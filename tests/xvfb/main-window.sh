@@ -10,17 +10,8 @@ artifacts=$2
 source "$(dirname "$0")/../support/xvfb-session.sh"
 xvfb_require Xvfb xdotool import identify
 xvfb_start
-work=$xvfb_work
 
-mkdir -m 700 "$work/runtime"
-(cd "$work" && XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb exec timeout 120 "$program") &
-program_pid=$!
-xvfb_kill_on_exit "$program_pid"
-
-if ! window=$(xvfb_main_window); then
-    echo "no window titled Zandrelv1.2 appeared"
-    exit 1
-fi
+xvfb_run_program "$program"
 
 # The window is mapped before it is painted: wait until it shows more than a few colours.
 mkdir -p "$artifacts"
@@ -33,24 +24,12 @@ for _ in $(seq 100); do
 done
 size=$(identify -format '%wx%h' "$shot")
 echo "screenshot: $shot ($size, $colours colours)"
-# The client area is 474 pixels wide and 337 high, with the menu bar above it.
+# The client area is 474 pixels wide and 337 high, in a 1-pixel border below the menu bar.
 width=${size%x*}
 height=${size#*x}
-if ((width != 474 || height <= 337 || height > 337 + 40)); then
-    echo "the window is $size, not 474 wide with a client area of 337 below a menu bar"
+if ((width != 476 || height <= 339 || height > 339 + 40)); then
+    echo "the window is $size, not 476 wide with 339 below a menu bar"
     exit 1
 fi
 
-# No window manager handles Alt+F4 here: the program's own shortcut must close it.
-# Sending the key releases may fail once the window is gone; what counts is the exit.
-xdotool windowfocus --sync "$window"
-xdotool key --window "$window" alt+F4 2>"$work/xdotool.log" || true
-
-status=0
-wait "$program_pid" || status=$?
-if ((status != 0)); then
-    echo "the program ended with exit code $status instead of 0"
-    cat "$work/xdotool.log"
-    exit 1
-fi
-echo "closed with Alt+F4, exit code 0"
+xvfb_close_with_alt_f4 "$window" "$program_pid"
