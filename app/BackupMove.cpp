@@ -10,7 +10,7 @@ bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<
                   QString* movedTo) {
     if (!FileExists(path))
         return true;
-    const QString backup = QFile::decodeName(
+    const QString backup = FromFileSystemPath(
         QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString())));
 
     if (SameFile(backup, path))
