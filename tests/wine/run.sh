@@ -7,10 +7,12 @@
 # silent uninstall. Screenshots go to BUILD_DIR/artifacts/.
 #   bash tests/wine/run.sh BUILD_DIR        (after scripts/windows-app.sh BUILD_DIR)
 #
-# What wine cannot show: the manifest's UTF-8 code page and DPI entries (wine reads
-# neither), SimSun and Microsoft YaHei (not in wine: the Linux faces stand in), the
+# What wine cannot show: the manifest's DPI and supported-OS entries (wine reads
+# only its UTF-8 code page, which the paths test checks), SimSun and Microsoft YaHei (not in wine: the Linux faces stand in), the
 # installer's elevation prompt and the per-machine/per-user choice (everyone is an
-# administrator in a wine prefix; /CurrentUser is not run here), a real Start menu
+# administrator in a wine prefix; /CurrentUser is not run here), Chinese glyphs in
+# wine's Notepad (its font has none: the readme's characters show as one box each,
+# so the window title is what is checked), a real Start menu
 # (the entry is checked as the .lnk file the shell would show), and Explorer's
 # reading of the zip's UTF-8 flag (checked on the zip itself).
 set -euo pipefail
@@ -183,6 +185,11 @@ if (cd "$scratch/文件夹" && wine "$build/bin/zandrel_windows_paths_test.exe" 
     pass "Qt's dialog texts are Chinese; paths in a Chinese folder work"
 else
     failed "zandrel_windows_paths_test"
+fi
+if wine "$build/bin/zandrel_windows_manifest_test.exe" </dev/null; then
+    pass "the manifest makes the code page UTF-8"
+else
+    failed "zandrel_windows_manifest_test"
 fi
 end_wine
 
