@@ -3,14 +3,16 @@
 # install into the folder /D= names, the window's checks and the journey against the
 # installed zandrel.exe (the journey once in a folder with a Chinese name, its cipher
 # text decrypted by this machine's zandrel-cli), the readme through the shell, the
-# companion program, Qt's texts and the file layer on the Windows build, and the
-# silent uninstall. Screenshots go to BUILD_DIR/artifacts/.
+# companion program, Qt's texts, the file layer and the manifest on the Windows
+# build, the silent uninstall, and an install and uninstall for the current user
+# only. Screenshots go to BUILD_DIR/artifacts/.
 #   bash tests/wine/run.sh BUILD_DIR        (after scripts/windows-app.sh BUILD_DIR)
 #
 # What wine cannot show: the manifest's DPI and supported-OS entries (wine reads
 # only its UTF-8 code page, which the paths test checks), SimSun and Microsoft YaHei (not in wine: the Linux faces stand in), the
 # installer's elevation prompt and the per-machine/per-user choice (everyone is an
-# administrator in a wine prefix; /CurrentUser is not run here), Chinese glyphs in
+# administrator in a wine prefix, so /CurrentUser stands for a user without the
+# right), Chinese glyphs in
 # wine's Notepad (its font has none: the readme's characters show as one box each,
 # so the window title is what is checked), a real Start menu
 # (the entry is checked as the .lnk file the shell would show), and Explorer's
@@ -209,6 +211,25 @@ rm -f "$install/Pellivox.exe"
 [[ -z $(ls -A "$install" 2>/dev/null) ]] && pass "the install folder is empty" || failed "the install folder is not empty"
 [[ ! -e $shortcut ]] || failed "the Start-menu entry is still there"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then failed "the uninstall entry is still there"; fi
+end_wine
+
+step "silent install and uninstall for the current user only"
+# The default folder of a per-user install, and the entry in the user's own hive.
+user_programs=$(ls -d "$drive_c"/users/*/AppData/Local/Programs 2>/dev/null | head -n 1 || true)
+wine "${setups[0]}" /S /CurrentUser </dev/null || failed "the per-user installer ended with status $?"
+end_wine
+user_install=$(ls -d "$drive_c"/users/*/AppData/Local/Programs/Zandrel 2>/dev/null | head -n 1 || true)
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zandrel'
+if [[ -n $user_install && -f $user_install/zandrel.exe ]] && wine reg query "$user_key" >/dev/null 2>&1; then
+    pass "installed into ${user_install#"$drive_c"/} with the entry in the user's list"
+    wine "$user_install/uninstall.exe" /S </dev/null || failed "the per-user uninstaller ended with status $?"
+    end_wine
+    [[ ! -e $user_install ]] && pass "the per-user uninstall removed its folder" ||
+        failed "left after the per-user uninstall: $(ls -A "$user_install")"
+    if wine reg query "$user_key" >/dev/null 2>&1; then failed "the per-user entry is still there"; fi
+else
+    failed "no per-user install (programs folder: ${user_programs:-none})"
+fi
 end_wine
 
 echo "screenshots: $artifacts"
