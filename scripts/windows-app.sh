@@ -51,13 +51,15 @@ zandrel.exe 静态链接了 Qt 6 的 Core、Gui、Widgets 模块，依照 GNU �
 版本 $qt_source：
     apt-get source qt6-base=$qt_source
     https://sources.debian.org/src/qt6-base/$qt_source/
-Zandrel 本身的全部源代码以 MIT 许可证公开，可以用修改过的 Qt 重新链接。
+Zandrel 本身的全部源代码以 MIT 许可证公开（https://zandrel.org/），可以用修改过的
+Qt 重新链接；Qt 的构建选项见其中的 scripts/build-qt-windows.sh。
 
 zandrel.exe links Qt 6's Core, Gui and Widgets modules statically, used under the
 GNU Lesser General Public License version 3 (LGPL-3.0), whose text follows. Qt's
 source is Debian's qt6-base source package, version $qt_source (see above). The
-whole source of Zandrel is public under the MIT licence, so the program can be
-relinked with a modified Qt. Debian's record of the copyrights and licences in that
+whole source of Zandrel is public under the MIT licence (https://zandrel.org/), so
+the program can be relinked with a modified Qt; scripts/build-qt-windows.sh there
+holds the options Qt was built with. Debian's record of the copyrights and licences in that
 source, the bundled third-party libraries included, follows the licence texts.
 
 EOF

@@ -36,7 +36,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\zandrel.exe"
+; No "run Zandrel now" box: started from an elevated installer the window would run
+; as administrator, where Windows refuses files dropped from the user's Explorer.
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\读我.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
