@@ -163,10 +163,13 @@ end_wine
 (cd "$scratch" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
 window_pid=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
-    # 帮助 (Alt+H), then its eighth item, 操作指南...
+    # 帮助 (Alt+H), then, once its menu is on screen, its eighth item, 操作指南...
+    process=$(xdotool getwindowpid "$window")
+    menu_open() { (($(xdotool search --onlyvisible --pid "$process" 2>/dev/null | wc -l) > 1)); }
     xdotool windowfocus --sync "$window"
     xdotool key --window "$window" alt+h
-    sleep 0.5
+    for ((tries = 300; tries > 0; tries--)); do menu_open && break || sleep 0.1; done
+    menu_open || failed "the help menu did not open"
     for _ in 1 2 3 4 5 6 7; do xdotool key Down; done
     xdotool key Return
     if viewer=$(timeout 60 xdotool search --sync --onlyvisible --name '读我' | head -n 1) && [[ -n $viewer ]]; then
