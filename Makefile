@@ -3,6 +3,7 @@
 BUILD_DIR ?= build
 PACKAGE_BUILD_DIR ?= build-package
 WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_APP_BUILD_DIR ?= build-windows-app
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
@@ -15,7 +16,8 @@ MAKEFLAGS += --no-print-directory
 PROGRAMS = zandrel zandrel-cli
 
 .PHONY: format all bootstrap configure build programs test run install uninstall package test-package \
-        bench test-sanitize fuzz windows test-windows clean
+        bench test-sanitize fuzz windows test-windows windows-qt windows-app test-windows-app \
+        release clean
 
 all: build
 
@@ -122,5 +124,30 @@ test-windows: windows
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	@bash scripts/test-windows.sh $(WINDOWS_BUILD_DIR) $(JOBS)
 
+# Qt 6 cross-built for Windows, once, into a cache outside the tree that is keyed by
+# what decides its contents (scripts/windows-qt.sh): about 40 processor-minutes.
+windows-qt:
+	@JOBS=$(JOBS) bash scripts/windows-qt.sh build
+
+# The window for Windows on that Qt, with zandrel-cli.exe: the portable zip and the
+# installer in $(WINDOWS_APP_BUILD_DIR)/.
+windows-app:
+	@bash scripts/windows-app.sh $(WINDOWS_APP_BUILD_DIR) $(JOBS)
+
+# The installer and the installed window under wine; this machine's zandrel-cli
+# decrypts the window's cipher text.
+test-windows-app: windows-app
+	$(call configure_in,$(WINDOWS_APP_BUILD_DIR)/host,-DCMAKE_BUILD_TYPE=Release -DZANDREL_GUI=OFF -DZANDREL_TESTS=OFF)
+	@cmake --build $(WINDOWS_APP_BUILD_DIR)/host -j $(JOBS) --target zandrel-cli
+	@bash tests/wine/run.sh $(WINDOWS_APP_BUILD_DIR)
+
+# What is published: the Debian packages (with their debug symbols), the zip and the installer, with their sums.
+release: package windows-app
+	@rm -rf dist && mkdir -p dist
+	@cp $(PACKAGE_BUILD_DIR)/*.deb $(WINDOWS_APP_BUILD_DIR)/zandrel-*-windows-x64.zip \
+	    $(WINDOWS_APP_BUILD_DIR)/zandrel-*-setup-x64.exe dist/
+	@cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
+
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(PACKAGE_BUILD_DIR) $(PACKAGE_BUILD_DIR)-again $(WINDOWS_BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(PACKAGE_BUILD_DIR) $(PACKAGE_BUILD_DIR)-again $(WINDOWS_BUILD_DIR) \
+	    $(WINDOWS_APP_BUILD_DIR) dist

@@ -93,7 +93,7 @@ bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<
                   QString* movedTo, ParkedBackup* parked) {
     if (!FileExists(path))
         return true;
-    const QString backup = QFile::decodeName(
+    const QString backup = FromFileSystemPath(
         QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString())));
 
     if (SameFile(backup, path))

@@ -82,7 +82,7 @@ QString CreateFailureText(const QString& path) {
     const QString failed = QStringLiteral("创建密匙文件失败！");
     if (path.isEmpty() || !FileExists(path))
         return failed;
-    const QFileInfo backup(QFile::decodeName(
+    const QFileInfo backup(FromFileSystemPath(
         QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString()))));
     if (!backup.exists())
         return failed;

@@ -37,7 +37,19 @@ template <typename Call, typename Result> Result Trying(Call&& call, Result fail
 } // namespace
 
 QByteArray FileSystemPath(const QString& path) {
+#ifdef _WIN32
+    return path.toUtf8();
+#else
     return QFile::encodeName(path);
+#endif
+}
+
+QString FromFileSystemPath(const QByteArray& path) {
+#ifdef _WIN32
+    return QString::fromUtf8(path);
+#else
+    return QFile::decodeName(path);
+#endif
 }
 
 bool FileExists(const QString& path) {

@@ -4,8 +4,13 @@
 #include <cstdint>
 
 // File utilities with the class library's semantics, on the system layer. Paths are
-// the file system's own byte strings: QFile::encodeName of the field's text.
+// the system layer's byte strings: on Linux the file system's own bytes (what
+// QFile::encodeName makes of the text), on Windows always UTF-8, which the system
+// layer turns into the UTF-16 of the system's calls. The ANSI code page would lose
+// every character outside it.
 QByteArray FileSystemPath(const QString& path);
+// The inverse: the text of a path the system layer handed back.
+QString FromFileSystemPath(const QByteArray& path);
 
 // True for an existing entry that is not a directory.
 bool FileExists(const QString& path);

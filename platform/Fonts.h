@@ -5,6 +5,7 @@
 void InstallFontSubstitutions();
 
 // Gives everything that does not set a font of its own (message boxes, file
-// dialogs, context menus) a Simplified Chinese sans-serif face at Qt's usual size,
+// dialogs, context menus) a Simplified Chinese sans-serif face at Qt's usual size
+// (Microsoft YaHei on Windows, Noto Sans CJK SC on Linux),
 // so Chinese text there is not pieced together from fallback fonts.
 void InstallUserInterfaceFont();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that one front-door target needs, and says
 # which. Quiet and quick when everything is already there.
-#   bash scripts/bootstrap.sh [run|test|package|bench|fuzz|sanitize|windows]   (default: test)
+#   bash scripts/bootstrap.sh [run|test|package|bench|fuzz|sanitize|windows|windows-qt|windows-app]   (default: test)
 # A new target is one more line in the table below; a set may name other sets.
 set -euo pipefail
 
@@ -21,6 +21,12 @@ declare -A sets=(
     # Cross-building zandrel-cli.exe; GoogleTest's sources are built with it, and
     # the interrupt test finds the tool's process with pgrep.
     [windows]="@build g++-mingw-w64-x86-64-posix wine wine64 googletest procps"
+    # Qt cross-built for Windows from Debian's qt6-base source with its host tools.
+    [windows-qt]="@build g++-mingw-w64-x86-64-posix @qt ninja-build perl dpkg-dev"
+    # The window for Windows on that Qt, its zip and installer, and their test
+    # under wine with a real X server.
+    [windows-app]="@windows @windows-qt @xvfb qt6-translations-l10n nsis python3
+                   imagemagick"
     # The build dependencies themselves come from debian/control (below).
     [package]="@xvfb dpkg-dev debhelper fakeroot file lintian desktop-file-utils appstream
                man-db groff-base bash-completion util-linux"
@@ -28,7 +34,7 @@ declare -A sets=(
 
 target=${1:-test}
 if [[ -z ${sets[$target]+set} || $target == @* ]]; then
-    echo "bootstrap: unknown target '$target' (one of: run test package bench fuzz sanitize windows)" >&2
+    echo "bootstrap: unknown target '$target' (one of: run test package bench fuzz sanitize windows windows-qt windows-app)" >&2
     exit 2
 fi
 
