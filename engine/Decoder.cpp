@@ -42,20 +42,30 @@ const std::uint8_t* TokenEnd(const std::uint8_t* from, const std::uint8_t* end) 
 }
 
 [[noreturn]] void RaiseByteZero(std::int64_t offset) {
-    throw EngineError("cipher text offset " + std::to_string(offset) + ": byte 0 inside a number");
+    throw EngineError(EngineErrorKind::CipherText,
+                      "cipher text offset " + std::to_string(offset) + ": byte 0 inside a number");
 }
 
 [[noreturn]] void RaiseOutsideKey(std::int64_t tokenOffset, std::int32_t distance,
                                   std::int64_t position, std::int32_t length) {
-    throw EngineError("cipher text offset " + std::to_string(tokenOffset) + ": the number " +
-                      std::to_string(distance) + " leads to key position " +
-                      std::to_string(position) + ", outside the key of " + std::to_string(length) +
-                      " bytes");
+    throw EngineError(EngineErrorKind::CipherText,
+                      "cipher text offset " + std::to_string(tokenOffset) + ": the number " +
+                          std::to_string(distance) + " leads to key position " +
+                          std::to_string(position) + ", outside the key of " +
+                          std::to_string(length) + " bytes");
 }
 
 [[noreturn]] void RaiseBadKeyLength(std::int32_t length) {
-    throw EngineError("key length " + std::to_string(length) + " is outside 0 ... " +
-                      std::to_string(KeySize));
+    throw EngineError(EngineErrorKind::KeyLength, "key length " + std::to_string(length) +
+                                                      " is outside 0 ... " +
+                                                      std::to_string(KeySize));
+}
+
+// Every cipher text holds at least its header's space: a text without one (a
+// line of words, a file of digits) is something else, which decoded would give
+// nothing at all and look like success.
+[[noreturn]] void RaiseNoSpace() {
+    throw EngineError(EngineErrorKind::CipherText, "not a cipher text: it holds no space");
 }
 
 // The value of 1 to 8 decimal digits at `at`, with 8 bytes readable there, without
@@ -423,7 +433,7 @@ public:
         Fill(input);
         if (read_ == 0) {
             RaiseIfReadFailed();
-            throw EngineError("not a cipher text: the file is empty");
+            throw EngineError(EngineErrorKind::CipherText, "not a cipher text: the file is empty");
         }
         if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
             RaiseBadKeyLength(key_.KeyLength);
@@ -694,7 +704,7 @@ private:
         if (job.skip)
             return true;
         if (job.header && job.headerAlone)
-            return false;
+            RaiseNoSpace();
         const std::uint32_t* const afters = job.afters.get();
         const std::uint8_t* const out = job.bytes.get();
         std::size_t written = 0;

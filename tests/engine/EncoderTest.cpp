@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
-#include "ReferenceCipher.h"
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
+#include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>

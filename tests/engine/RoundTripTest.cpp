@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
-#include "ReferenceCipher.h"
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
 #include "engine/Limits.h"
+#include "tests/support/ReferenceCipher.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The streaming engine on all cores against the plain step-by-step scan: many
 // window boundaries in small inputs, every kind of key, failures anywhere.
 #include "EngineTestSupport.h"
-#include "ReferenceCipher.h"
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -252,10 +252,10 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
                 SCOPED_TRACE(Describe(options, reading));
                 const Outcome got = DecodeWith(*key, c.text, options, reading);
                 ASSERT_EQ(got.output, expected.output);
-                ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value()) << *got.error;
+                ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value())
+                    << got.error.value_or("");
                 if (got.error) {
-                    EXPECT_NE(got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                              std::string::npos)
+                    EXPECT_NE(got.error->find(ReferenceFailureMark(expected)), std::string::npos)
                         << *got.error;
                 }
             }
@@ -330,9 +330,8 @@ TEST(EngineStream, DecoderMatchesForEveryKeyKind) {
                     ASSERT_EQ(got.output, expected.output);
                     ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value());
                     if (got.error) {
-                        EXPECT_NE(
-                            got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                            std::string::npos)
+                        EXPECT_NE(got.error->find(ReferenceFailureMark(expected)),
+                                  std::string::npos)
                             << *got.error;
                     }
                 }
