@@ -4,7 +4,7 @@
 // and base64 -d over the same bytes in the same rounds. Prints the best time of each
 // and the ratios.
 #include "engine/CipherStream.h"
-#include "engine/ThreadPool.h"
+#include "engine/internal/ThreadPool.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

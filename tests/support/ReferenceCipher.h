@@ -24,9 +24,10 @@ inline std::int64_t ReferencePosition(std::int64_t p, std::int64_t s, std::int64
 // The distances, each followed by a space; the header is not included. Gives up
 // (nothing) once `maxSteps` key positions have been looked at, for callers that
 // cannot wait for a slow case.
-inline std::optional<ReferenceResult>
-ReferenceEncodeWithin(const KeyBuffer& key, std::span<const std::uint8_t> input,
-                      std::int32_t startOffset, std::int64_t maxSteps) {
+inline std::optional<ReferenceResult> ReferenceEncodeWithin(const KeyBuffer& key,
+                                                            std::span<const std::uint8_t> input,
+                                                            std::int32_t startOffset,
+                                                            std::int64_t maxSteps) {
     const std::int64_t length = key.KeyLength;
     ReferenceResult result;
     std::int64_t p = startOffset;

@@ -1,8 +1,9 @@
 #pragma once
 // The encoder's chain of scans over a stretch of input, and the text it writes:
 // the pieces that workers and the ordered writer share.
-#include "engine/DecimalText.h"
-#include "engine/KeyMatchIndex.h"
+#include "engine/internal/Compiler.h"
+#include "engine/internal/DecimalText.h"
+#include "engine/internal/KeyMatchIndex.h"
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -10,10 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 struct Match {
     std::int64_t position; // Length() or more when the scan fails
@@ -160,7 +157,7 @@ private:
     static const char* AfterSpaces(const char* at, std::size_t count) {
         if (count == 0)
             return at;
-#if defined(__SSE2__)
+#if ZANDREL_SSE2
         const __m128i space = _mm_set1_epi8(' ');
         for (;; at += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));

@@ -3,7 +3,7 @@
 // keeping a bounded queue of windows in flight.
 #include "engine/InputSource.h"
 #include "engine/Sinks.h"
-#include "engine/ThreadPool.h"
+#include "engine/internal/ThreadPool.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

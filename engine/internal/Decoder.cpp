@@ -1,9 +1,10 @@
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
-#include "engine/ProgressPoints.h"
-#include "engine/StreamPipeline.h"
-#include "engine/ThreadPool.h"
+#include "engine/internal/Compiler.h"
+#include "engine/internal/ProgressPoints.h"
+#include "engine/internal/StreamPipeline.h"
+#include "engine/internal/ThreadPool.h"
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -12,10 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -100,7 +97,7 @@ struct WindowClasses {
 
 inline WindowClasses ClassifyWindow(const std::uint8_t* at) {
     std::uint64_t spaces = 0, digits = 0;
-#if defined(__SSE2__)
+#if ZANDREL_SSE2
     const __m128i space = _mm_set1_epi8(' ');
     for (int k = 0; k < 4; ++k) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
@@ -152,10 +149,10 @@ std::vector<std::uint8_t> ShortTokenFor(const std::uint8_t* begin, const std::ui
 // falls outside the key, or `to`. Kept out of line: inlined into the writer, its
 // running position would live on the stack.
 template <bool Gather>
-__attribute__((noinline)) std::size_t
-PassThrough(const std::int32_t* __restrict values, std::size_t from, std::size_t to,
-            const std::uint8_t* __restrict keyBytes, std::int64_t length,
-            std::uint8_t* __restrict out, std::int64_t& position) {
+ZANDREL_NOINLINE std::size_t
+PassThrough(const std::int32_t* ZANDREL_RESTRICT values, std::size_t from, std::size_t to,
+            const std::uint8_t* ZANDREL_RESTRICT keyBytes, std::int64_t length,
+            std::uint8_t* ZANDREL_RESTRICT out, std::int64_t& position) {
     std::int64_t e = position;
     std::size_t j = from;
     for (; j < to; ++j) {
@@ -319,8 +316,7 @@ struct DecodeWindow {
         std::int32_t* const valueOut = values.get();
         std::uint32_t* const afterOut = afters.get();
         std::size_t count = 0;
-        const auto add = [&](std::int32_t value, const std::uint8_t* after)
-            __attribute__((always_inline)) {
+        const auto add = [&](std::int32_t value, const std::uint8_t* after) ZANDREL_ALWAYS_INLINE {
             valueOut[count] = value;
             afterOut[count] = static_cast<std::uint32_t>(after - begin);
             ++count;
@@ -667,8 +663,8 @@ private:
                     there %= length;
                 if (there + summaries[ahead].sum > length - PrefetchSlack)
                     for (std::size_t line = 0; line < GroupSize * sizeof(std::int32_t); line += 64)
-                        __builtin_prefetch(
-                            reinterpret_cast<const char*>(values + ahead * GroupSize) + line);
+                        PrefetchForRead(reinterpret_cast<const char*>(values + ahead * GroupSize) +
+                                        line);
                 aheadSum += summaries[ahead].sum;
             }
             aheadSum -= summaries[g].sum;

@@ -1,4 +1,5 @@
-#include "engine/ThreadPool.h"
+#include "engine/internal/ThreadPool.h"
+#include "engine/internal/Compiler.h"
 #include <algorithm>
 #include <chrono>
 
@@ -14,9 +15,7 @@ template <typename Ready> bool LookAgain(Ready&& ready) {
         for (int k = 0; k < 64; ++k) {
             if (ready())
                 return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
+            SpinPause();
         }
         if (std::chrono::steady_clock::now() >= until)
             return false;
