@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/internal/Compiler.h"
 #include "engine/internal/ProgressPoints.h"
+#include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/ThreadPool.h"
 #include <algorithm>
@@ -184,9 +185,6 @@ std::size_t PositionsThrough(const std::int32_t* values, std::size_t from, std::
                              std::int64_t length, std::int64_t& position) {
     return PassThrough<false>(values, from, to, nullptr, length, nullptr, position);
 }
-
-// Workers from which on the pass goes by groups and leaves the key bytes to them.
-inline constexpr unsigned WorkersForGroupPass = 8;
 
 // Numbers per group of the position pass: a group without a wrap past the key's
 // end costs the pass one add and two compares.
@@ -399,32 +397,20 @@ struct DecodeWindow {
 // left unfinished: a number's digits fit many times over.
 inline constexpr std::size_t Headroom = 64;
 
-// A decoding window's memory at most: its text (up to one and a half windows
-// with the carried token), and a number, an index and a key byte for every byte
-// of it. A window shrinks so that one for every worker fits in the budget; a
-// window's parse takes a fraction of a millisecond even so.
-std::size_t DecodeWindowSize(std::size_t wanted, std::size_t inFlight) {
-    constexpr std::size_t BytesPerByte = 3 * 10 / 2 + 2;
-    const std::size_t affordable = WindowMemoryBudget / (inFlight * BytesPerByte);
-    return std::max<std::size_t>(std::min(wanted, affordable), 2);
-}
-
 class StreamDecoder {
 public:
     StreamDecoder(const KeyBuffer& key, std::int64_t inputSize, OutputSink& output,
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
           inputSize_(inputSize), output_(output), progress_(progress), reports_(inputSize),
-          threads_(EngineThreads(options.threads)), passGathers_(threads_ < WorkersForGroupPass),
-          // One window more than the workers: one is being read while they parse.
-          inFlight_(threads_ > 1 ? threads_ + 2 : 2),
-          window_(DecodeWindowSize(options.windowBytes, inFlight_)) {}
+          plan_(PlanRun(options, Direction::Decode)), passGathers_(plan_.passGathers),
+          inFlight_(plan_.windowsInFlight), window_(plan_.windowBytes) {}
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(output_);
-        if (threads_ > 1)
+        if (!plan_.Inline())
             positional_ = input.Positional();
         Fill(input);
         if (read_ == 0) {
@@ -596,7 +582,7 @@ private:
         job.passed = false;
         job.good = 0;
         job.gathered = {};
-        if (threads_ > 1)
+        if (!plan_.Inline())
             job.done =
                 ThreadPool::Shared().Submit([this, &job] { job.Parse(keyLength_, !passGathers_); });
         return true;
@@ -616,7 +602,7 @@ private:
         // Chunks read meanwhile get their parse started before this thread waits.
         if (positional_)
             CutChunks(*positional_);
-        if (threads_ > 1)
+        if (!plan_.Inline())
             job.done.Wait();
         else
             job.Parse(keyLength_, false);
@@ -780,7 +766,7 @@ private:
     DecoderReportPoints reports_;
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
-    const unsigned threads_;
+    const RunPlan plan_;
     const bool passGathers_;
     const std::size_t inFlight_;
     const std::size_t window_;

@@ -5,6 +5,7 @@
 #include "engine/internal/EncoderChain.h"
 #include "engine/internal/KeyMatchIndex.h"
 #include "engine/internal/ProgressPoints.h"
+#include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/ThreadPool.h"
 #include <algorithm>
@@ -72,17 +73,14 @@ public:
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
         : key_(key), index_(key), scanner_(index_.Scanner()), startOffset_(startOffset),
           inputSize_(inputSize), output_(output), progress_(progress), reports_(inputSize),
-          threads_(EngineThreads(options.threads)),
-          window_(std::max<std::size_t>(options.windowBytes, 1)),
-          warmUp_(threads_ > 1 ? options.warmUpBytes : 0),
-          inFlight_(WindowsInFlight(threads_, EncodeWindowBytes(window_, warmUp_))), fix_(window_) {
-    }
+          plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
+          warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight), fix_(window_) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(output_);
-        if (const PositionalInput* positional = input.Positional(); positional && threads_ > 1)
+        if (const PositionalInput* positional = input.Positional(); positional && !plan_.Inline())
             RunReadByWorkers(*positional);
         else
             RunReadHere(input);
@@ -99,7 +97,7 @@ private:
                 break;
             EncodeWindow& job = jobs_.Front();
             const bool last = reader_.Done() && jobs_.Size() == 1;
-            if (threads_ > 1)
+            if (!plan_.Inline())
                 job.done.Wait();
             else
                 RunWindow(job, trueP);
@@ -217,9 +215,9 @@ private:
         }
         job.first = next_;
         next_ += static_cast<std::int64_t>(job.count);
-        job.exact = job.first == 0 || threads_ == 1;
+        job.exact = job.first == 0 || plan_.Inline();
         job.chain.Reserve(job.count);
-        if (threads_ > 1)
+        if (!plan_.Inline())
             job.done = ThreadPool::Shared().Submit(
                 [this, &job] { RunWindow(job, job.first == 0 ? startOffset_ : GuessedStart); });
     }
@@ -324,7 +322,7 @@ private:
     ProgressSink& progress_;
     EncoderReportPoints reports_;
     std::int64_t nextReport_ = EncoderReportPoints::First();
-    const unsigned threads_;
+    const RunPlan plan_;
     const std::size_t window_;
     const std::size_t warmUp_;
     const std::size_t inFlight_;

@@ -122,23 +122,3 @@ private:
     std::deque<std::unique_ptr<Window>> windows_;
     std::vector<std::unique_ptr<Window>> spare_;
 };
-
-// The engine's own memory for windows in flight stays within this, whatever the
-// input's size and the thread count.
-inline constexpr std::size_t WindowMemoryBudget = std::size_t{80} << 20;
-
-// Windows in flight: one more than the workers, so that one is always being
-// written while the others are worked on; at least two, so that the writer knows
-// whether the window it writes is the last.
-inline std::size_t WindowsInFlight(unsigned threads, std::size_t bytesPerWindow) {
-    if (threads <= 1)
-        return 2;
-    const std::size_t affordable = WindowMemoryBudget / std::max<std::size_t>(bytesPerWindow, 1);
-    return std::clamp<std::size_t>(affordable, 2, std::size_t{threads} + 1);
-}
-
-// An encoding window's memory at most: its input with the warm-up, 7 text bytes
-// per byte, a checkpoint per 64 bytes.
-inline std::size_t EncodeWindowBytes(std::size_t window, std::size_t warmUp) {
-    return window + warmUp + 7 * window + window / 4;
-}

@@ -52,9 +52,20 @@ ThreadPool& ThreadPool::Shared() {
 }
 
 ThreadPool::ThreadPool(unsigned threads) {
-    workers_.reserve(threads);
-    for (unsigned k = 0; k < threads; ++k)
+    Reserve(threads);
+}
+
+void ThreadPool::Reserve(unsigned threads) {
+    std::lock_guard lock(growing_);
+    while (workers_.size() < threads) {
         workers_.emplace_back([this] { Work(); });
+        size_.store(static_cast<unsigned>(workers_.size()), std::memory_order_release);
+    }
+}
+
+unsigned ThreadPool::Sleeping() {
+    std::lock_guard lock(mutex_);
+    return sleeping_;
 }
 
 ThreadPool::~ThreadPool() {
@@ -63,6 +74,7 @@ ThreadPool::~ThreadPool() {
         stopping_ = true;
     }
     queueChanged_.notify_all();
+    std::lock_guard lock(growing_);
     for (auto& worker : workers_)
         worker.join();
 }
@@ -118,9 +130,4 @@ void ThreadPool::Work() {
         }
         task();
     }
-}
-
-unsigned EngineThreads(unsigned wanted) {
-    constexpr unsigned Most = 256;
-    return std::min(wanted == 0 ? ThreadPool::Shared().Size() : wanted, Most);
 }
