@@ -64,6 +64,7 @@ struct EncodeWindow {
     std::exception_ptr readError;
 
     void WaitForTasks() noexcept { done.Settle(); }
+    void Reuse() { done = {}; }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
 };
 

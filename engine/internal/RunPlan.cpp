@@ -38,7 +38,8 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
         plan.windowBytes = window;
         plan.warmUpBytes = plan.Inline() ? 0 : options.warmUpBytes;
         const std::size_t affordable =
-            WindowMemoryBudget / std::max<std::size_t>(EncodeWindowMemory(window, plan.warmUpBytes), 1);
+            WindowMemoryBudget /
+            std::max<std::size_t>(EncodeWindowMemory(window, plan.warmUpBytes), 1);
         if (!plan.Inline())
             plan.windowsInFlight = std::clamp<std::size_t>(affordable, 2, plan.windowsInFlight);
     } else {

@@ -82,8 +82,8 @@ private:
 };
 
 // Windows in input order, their objects (and buffers) reused once written. Every
-// window type has a ThreadPool::Ticket `done` for its worker's task, and
-// WaitForTasks to wait for every task it has handed out.
+// window type has WaitForTasks, to wait for every task it has handed out, and
+// Reuse, to drop the tickets of its last use.
 template <typename Window> class WindowQueue {
 public:
     Window& PushBack() {
@@ -94,7 +94,7 @@ public:
             window = std::move(spare_.back());
             spare_.pop_back();
         }
-        window->done = {};
+        window->Reuse();
         windows_.push_back(std::move(window));
         return *windows_.back();
     }

@@ -1,7 +1,7 @@
 // The pool and the one reading of the thread count: how many workers a run gets,
 // that they all run at once, and that sleeping workers wake for new work.
-#include "engine/internal/RunPlan.h"
 #include "engine/internal/ThreadPool.h"
+#include "engine/internal/RunPlan.h"
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -89,8 +89,13 @@ TEST(EngineRunPlan, ThreadCountsAndTheWorkersTheyGet) {
     const struct {
         unsigned asked;
         unsigned workers;
-    } cases[] = {{0, std::min(cores, MostThreads)}, {1, 1}, {2, 2}, {3, 3},
-                 {cores + 5, std::min(cores + 5, MostThreads)}, {256, 256}, {257, 256},
+    } cases[] = {{0, std::min(cores, MostThreads)},
+                 {1, 1},
+                 {2, 2},
+                 {3, 3},
+                 {cores + 5, std::min(cores + 5, MostThreads)},
+                 {256, 256},
+                 {257, 256},
                  {100000, 256}};
     for (const auto& c : cases)
         for (const Direction direction : {Direction::Encode, Direction::Decode}) {
@@ -102,15 +107,16 @@ TEST(EngineRunPlan, ThreadCountsAndTheWorkersTheyGet) {
                 EXPECT_GE(ThreadPool::Shared().Size(), plan.workers);
             }
         }
-    EXPECT_TRUE(RunAllAtOnce(ThreadPool::Shared(), PlanRun({cores + 5}, Direction::Encode).workers));
+    EXPECT_TRUE(
+        RunAllAtOnce(ThreadPool::Shared(), PlanRun({cores + 5}, Direction::Encode).workers));
 }
 
 // Whatever the count, the windows in flight fit the memory budget (but for the
 // two that a run needs at least), and there is one for every worker where they fit.
 TEST(EngineRunPlan, WindowsFitTheBudget) {
     for (const unsigned threads : {1u, 2u, 8u, 15u, 64u, 256u})
-        for (const std::size_t window : {std::size_t{4096}, std::size_t{512} << 10,
-                                         std::size_t{64} << 20}) {
+        for (const std::size_t window :
+             {std::size_t{4096}, std::size_t{512} << 10, std::size_t{64} << 20}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", window " +
                          std::to_string(window));
             const RunPlan encode = PlanRun({threads, window, 256 << 10}, Direction::Encode);
