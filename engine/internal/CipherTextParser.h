@@ -17,7 +17,7 @@ struct ParsedTokens {
     std::size_t capacity = 0;                // of both arrays
     std::size_t count = 0;                   // tokens
     std::size_t firstValueStart = 0;         // text index of the first number's token
-    bool headerAlone = false;  // the header was the whole text, without its space
+    bool headerAlone = false;                // the header was the whole text, without its space
     std::int32_t headerValue = 0;
     std::optional<std::size_t> zeroAt; // a byte 0 ended the parse there
 
@@ -33,8 +33,7 @@ struct ParsedTokens {
 // white space only (a line break an editor added). With `header`, the first token
 // is the header. The parse stops at a byte 0 (zeroAt). It reads inside the text
 // only.
-void ParseCipherText(const std::uint8_t* text, std::size_t size, bool header,
-                     ParsedTokens& parsed);
+void ParseCipherText(const std::uint8_t* text, std::size_t size, bool header, ParsedTokens& parsed);
 
 // A short token that converts as [begin, end) does, and goes on converting the
 // same when more bytes of the token follow: the conversion's state written out.

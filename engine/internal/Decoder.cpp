@@ -134,12 +134,10 @@ private:
         job.chunkRead = 0;
         job.readError = nullptr;
         job.chunk = ThreadPool::Shared().Submit([&input, &job, count = plan_.windowBytes] {
-            try {
-                job.chunkRead = input.ReadAt(static_cast<std::uint64_t>(job.chunkOffset),
-                                             job.buffer.get() + Headroom, count);
-            } catch (...) {
-                job.readError = std::current_exception();
-            }
+            const ChunkRead read =
+                ReadChunkAt(input, job.chunkOffset, job.buffer.get() + Headroom, count);
+            job.chunkRead = read.count;
+            job.readError = read.failure;
         });
     }
 
@@ -158,7 +156,7 @@ private:
                 readFailure_ = job.readError;
             else if (got < plan_.windowBytes)
                 readFailure_ =
-                    FailureAtEnd(input, job.chunkOffset + static_cast<std::int64_t>(got));
+                    ProbeAt(input, job.chunkOffset + static_cast<std::int64_t>(got)).failure;
             cutter_.PlaceCarry(job, got);
             if (cutter_.Cut(job, got, got < plan_.windowBytes, readFailure_ != nullptr)) {
                 StartParse(job);

@@ -129,30 +129,22 @@ private:
             const bool full = job.count == window_;
             if (!full) {
                 ended = true;
-                failure = FailureAtEnd(input, job.first + static_cast<std::int64_t>(job.count));
+                failure = ProbeAt(input, job.first + static_cast<std::int64_t>(job.count)).failure;
             }
             if (job.count == 0)
                 break;
             // Whether a byte follows, asked here rather than of the next window's
-            // worker, which may not have begun.
+            // worker, which may not have begun. A failure there is the next
+            // window's to report.
             const bool last =
-                !full || !ByteAt(input, job.first + static_cast<std::int64_t>(window_));
+                !full || ProbeAt(input, job.first + static_cast<std::int64_t>(window_)).at !=
+                             Probe::At::More;
             trueP = Finish(job, trueP, last);
             if (!full)
                 break;
         }
         if (failure)
             std::rethrow_exception(failure);
-    }
-
-    // A failure there counts as no byte: the window that reads it reports it.
-    static bool ByteAt(const PositionalInput& input, std::int64_t at) {
-        try {
-            std::uint8_t byte;
-            return input.ReadAt(static_cast<std::uint64_t>(at), &byte, 1) == 1;
-        } catch (...) {
-            return false;
-        }
     }
 
     void SubmitReadingWindow(const PositionalInput& input, std::int64_t first) {
@@ -166,22 +158,17 @@ private:
         job.readError = nullptr;
         job.chain.Reserve(window_);
         job.done = ThreadPool::Shared().Submit([this, &input, &job] {
-            try {
-                job.count = input.ReadAt(static_cast<std::uint64_t>(job.first),
-                                         job.input.data() + job.warm, window_);
-            } catch (...) {
-                job.readError = std::current_exception();
-            }
+            const ChunkRead read =
+                ReadChunkAt(input, job.first, job.input.data() + job.warm, window_);
+            job.count = read.count;
+            job.readError = read.failure;
             // The warm-up bytes were the window before's, which reports their
             // failure; without them the chain simply starts from a guess.
             std::size_t warm = 0;
-            if (job.count > 0 && job.warm > 0) {
-                try {
-                    warm = input.ReadAt(static_cast<std::uint64_t>(job.first) - job.warm,
-                                        job.input.data(), job.warm);
-                } catch (...) {
-                }
-            }
+            if (job.count > 0 && job.warm > 0)
+                warm = ReadChunkAt(input, job.first - static_cast<std::int64_t>(job.warm),
+                                   job.input.data(), job.warm)
+                           .count;
             if (job.count > 0)
                 RunWindow(job, job.exact ? startOffset_ : GuessedStart, warm == job.warm);
         });

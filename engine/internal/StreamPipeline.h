@@ -46,16 +46,36 @@ private:
     std::exception_ptr error_;
 };
 
-// Where a worker's read at an offset came short: a read there on the calling
-// thread tells whether the input ends (nothing) or fails (its failure).
-inline std::exception_ptr FailureAtEnd(const PositionalInput& input, std::int64_t at) {
+// A read at an offset on a worker: the bytes it got, or its failure, which the
+// calling thread raises in input order when it reaches the window.
+struct ChunkRead {
+    std::size_t count = 0;
+    std::exception_ptr failure;
+};
+inline ChunkRead ReadChunkAt(const PositionalInput& input, std::int64_t offset,
+                             std::uint8_t* buffer, std::size_t count) {
+    ChunkRead read;
     try {
-        std::uint8_t byte;
-        input.ReadAt(static_cast<std::uint64_t>(at), &byte, 1);
+        read.count = input.ReadAt(static_cast<std::uint64_t>(offset), buffer, count);
     } catch (...) {
-        return std::current_exception();
+        read.failure = std::current_exception();
     }
-    return nullptr;
+    return read;
+}
+
+// The one probe of input read at offsets, on the calling thread, at the offset
+// right after the bytes a window got: whether a byte follows there, or the input
+// ends, or fails (a short read means one of the last two).
+struct Probe {
+    enum class At { More, End, Failure } at;
+    std::exception_ptr failure; // for Failure
+};
+inline Probe ProbeAt(const PositionalInput& input, std::int64_t offset) {
+    std::uint8_t byte;
+    const ChunkRead read = ReadChunkAt(input, offset, &byte, 1);
+    if (read.failure)
+        return {Probe::At::Failure, read.failure};
+    return {read.count == 1 ? Probe::At::More : Probe::At::End, nullptr};
 }
 
 // Releases what the engine handed to the sink when a run ends by an exception,

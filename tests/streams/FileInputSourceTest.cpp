@@ -1,6 +1,7 @@
 #include "streams/FileInputSource.h"
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,49 @@ TEST_F(FileInputSourceTest, AFileIsReadFromWhereItsPositionStands) {
             EXPECT_EQ(run(cipherFile, false), rest);
         }
     }
+}
+
+// A file cut after it was sized, by its last byte alone or by more: every way of
+// reading it fails as having become shorter, with the output of the bytes before.
+TEST_F(FileInputSourceTest, AFileCutBeforeItIsReadFailsAtTheCut) {
+    auto key = std::make_unique<KeyBuffer>();
+    for (std::size_t k = 0; k < 256; ++k)
+        key->bytes[k] = static_cast<std::uint8_t>(k);
+    key->KeyLength = 256;
+    const std::string plain = "ABCDEFGHIJKL";
+    const std::string cipher = "0 65 0 0 0 0 0 0 0 0 0 0 0 ";
+    const EngineOptions shapes[] = {{1}, {2}, {0}, {2, 4, 4}, {3, 4, 2}};
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}})
+        for (const EngineOptions& options : shapes)
+            for (const bool encrypt : {true, false}) {
+                SCOPED_TRACE("cut by " + std::to_string(cut) + ", threads " +
+                             std::to_string(options.threads) + ", window " +
+                             std::to_string(options.windowBytes) +
+                             (encrypt ? ", encrypting" : ", decrypting"));
+                const std::string& text = encrypt ? plain : cipher;
+                const std::string path = Write("in", text);
+                RegularFileInput input(path);
+                fs::resize_file(path, text.size() - cut);
+                TextSink output;
+                NullProgressSink quiet;
+                try {
+                    if (encrypt)
+                        EncodeStream(*key, input.Source(), input.Size(), 0, output, quiet, options);
+                    else
+                        DecodeStream(*key, input.Source(), input.Size(), output, quiet, options);
+                    ADD_FAILURE() << "a file cut short was taken whole";
+                } catch (const zsys::SystemError& error) {
+                    EXPECT_EQ(error.Kind(), zsys::ErrorKind::Shrunk);
+                }
+                // The bytes before the cut, and those only: a token cut is no token.
+                const std::string kept = text.substr(0, text.size() - cut);
+                if (encrypt)
+                    EXPECT_EQ(output.text, cipher.substr(2, 2 * kept.size() + 1));
+                else
+                    EXPECT_EQ(output.text, plain.substr(0, static_cast<std::size_t>(std::count(
+                                                               kept.begin(), kept.end(), ' ')) -
+                                                               1));
+            }
 }
 
 TEST_F(FileInputSourceTest, AStreamGivesItsProbedBytesFirstAndHasNoSize) {
