@@ -100,6 +100,15 @@ TEST_F(FileInputSourceTest, ARegularFileIsReadAtOffsetsAsFarAsItsSize) {
     }
 }
 
+// Every byte value once, at its own position.
+std::unique_ptr<KeyBuffer> CountingKey() {
+    auto key = std::make_unique<KeyBuffer>();
+    for (std::size_t k = 0; k < 256; ++k)
+        key->bytes[k] = static_cast<std::uint8_t>(k);
+    key->KeyLength = 256;
+    return key;
+}
+
 class TextSink : public OutputSink {
 public:
     void Write(const void* bytes, std::size_t count) override {
@@ -112,10 +121,7 @@ public:
 // its bytes from the position on are the input, whether the engine reads them in
 // turn (one thread) or its workers read them at offsets.
 TEST_F(FileInputSourceTest, AFileIsReadFromWhereItsPositionStands) {
-    auto key = std::make_unique<KeyBuffer>();
-    for (std::size_t k = 0; k < 256; ++k)
-        key->bytes[k] = static_cast<std::uint8_t>(k);
-    key->KeyLength = 256;
+    const auto key = CountingKey();
     const std::string plain = "ABCDEFGHIJ";
     const auto encode = [&](std::span<const std::uint8_t> bytes) {
         TextSink cipher;
@@ -158,10 +164,7 @@ TEST_F(FileInputSourceTest, AFileIsReadFromWhereItsPositionStands) {
 // A file cut after it was sized, by its last byte alone or by more: every way of
 // reading it fails as having become shorter, with the output of the bytes before.
 TEST_F(FileInputSourceTest, AFileCutBeforeItIsReadFailsAtTheCut) {
-    auto key = std::make_unique<KeyBuffer>();
-    for (std::size_t k = 0; k < 256; ++k)
-        key->bytes[k] = static_cast<std::uint8_t>(k);
-    key->KeyLength = 256;
+    const auto key = CountingKey();
     const std::string plain = "ABCDEFGHIJKL";
     const std::string cipher = "0 65 0 0 0 0 0 0 0 0 0 0 0 ";
     const EngineOptions shapes[] = {{1}, {2}, {0}, {2, 4, 4}, {3, 4, 2}};
