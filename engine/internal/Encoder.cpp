@@ -3,19 +3,15 @@
 #include "engine/EngineError.h"
 #include "engine/internal/DecimalText.h"
 #include "engine/internal/EncoderChain.h"
-#include "engine/internal/KeyMatchIndex.h"
 #include "engine/internal/ProgressPoints.h"
 #include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/ThreadPool.h"
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 // The encoder over a stream, on all cores. The chain of scan positions is
@@ -30,34 +26,12 @@
 
 namespace {
 
-[[noreturn]] void RaiseUnreachable(std::uint8_t value, std::int64_t offset, std::int64_t from,
-                                   std::int32_t length) {
-    char byteText[8];
-    std::snprintf(byteText, sizeof byteText, "0x%02X", value);
-    throw EngineError("input byte " + std::string(byteText) + " at offset " +
-                      std::to_string(offset) + ": not reachable in the key (" +
-                      std::to_string(length) + " bytes, scan from position " +
-                      std::to_string(from) + ")");
-}
-
-// Only a very negative start offset can go this far; the cipher text's 32-bit
-// numbers could not carry it back.
-[[noreturn]] void RaiseTooFar(std::int32_t startOffset, std::int64_t distance) {
-    throw EngineError("start offset " + std::to_string(startOffset) +
-                      " lies too far before the key: the first distance, " +
-                      std::to_string(distance) + ", exceeds 32 bits");
-}
-
-// A guessed chain's start: any position inside the key will do.
-constexpr std::int64_t GuessedStart = 1;
-
 // One window of input with the warm-up bytes before it, and its encoding.
 struct EncodeWindow {
     std::vector<std::uint8_t> input; // warm-up bytes, then the window's own
     std::size_t warm = 0;
     std::size_t count = 0;
     std::int64_t first = 0; // stream index of the window's first byte
-    bool exact = false;     // run from the true start: no guess to check
     ChainText chain;
     ThreadPool::Ticket done;
     // Where the worker reads the window itself: its read's failure.
@@ -72,10 +46,10 @@ class StreamEncoder {
 public:
     StreamEncoder(const KeyBuffer& key, std::int64_t inputSize, std::int32_t startOffset,
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
-        : key_(key), index_(key), scanner_(index_.Scanner()), startOffset_(startOffset),
-          inputSize_(inputSize), output_(output), progress_(progress), reports_(inputSize),
-          plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
-          warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight), fix_(window_) {}
+        : startOffset_(startOffset), inputSize_(inputSize), output_(output), progress_(progress),
+          reports_(inputSize), plan_(PlanRun(options, Direction::Encode)),
+          window_(plan_.windowBytes), warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
+          cipher_(key, startOffset, window_) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
@@ -100,8 +74,10 @@ private:
             const bool last = reader_.Done() && jobs_.Size() == 1;
             if (!plan_.Inline())
                 job.done.Wait();
+            else if (job.first == 0)
+                cipher_.RunFirst(job.Bytes(), job.count, job.chain);
             else
-                RunWindow(job, trueP);
+                cipher_.RunFrom(job.Bytes(), job.count, trueP, job.chain);
             trueP = Finish(job, trueP, last);
         }
         reader_.RaiseIfFailed();
@@ -153,7 +129,6 @@ private:
         job.warm = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_), first));
         job.input.resize(job.warm + window_);
-        job.exact = first == 0;
         job.count = 0;
         job.readError = nullptr;
         job.chain.Reserve(window_);
@@ -169,16 +144,20 @@ private:
                 warm = ReadChunkAt(input, job.first - static_cast<std::int64_t>(job.warm),
                                    job.input.data(), job.warm)
                            .count;
-            if (job.count > 0)
-                RunWindow(job, job.exact ? startOffset_ : GuessedStart, warm == job.warm);
+            if (job.count == 0)
+                return;
+            if (job.first == 0)
+                cipher_.RunFirst(job.Bytes(), job.count, job.chain);
+            else
+                cipher_.RunGuessed(job.input.data(), warm == job.warm ? warm : 0, job.Bytes(),
+                                   job.count, job.chain);
         });
     }
 
     // Checks the window's guessed start against the true one, fixes its text where
     // they differ, writes it; returns the true chain's position after it.
     std::int64_t Finish(EncodeWindow& job, std::int64_t trueP, bool last) {
-        if (!job.exact && job.chain.startP != trueP)
-            fix_.Rerun(scanner_, TheShortNumberTexts(), job.Bytes(), job.count, trueP, job.chain);
+        cipher_.Fix(job.Bytes(), job.count, trueP, job.chain);
         WriteWindow(job, last);
         output_.Release();
         const std::int64_t after = job.chain.endP;
@@ -203,62 +182,15 @@ private:
         }
         job.first = next_;
         next_ += static_cast<std::int64_t>(job.count);
-        job.exact = job.first == 0 || plan_.Inline();
         job.chain.Reserve(job.count);
         if (!plan_.Inline())
-            job.done = ThreadPool::Shared().Submit(
-                [this, &job] { RunWindow(job, job.first == 0 ? startOffset_ : GuessedStart); });
-    }
-
-    // Encodes the window; an exact job from `p`, a guessed one after its warm-up.
-    void RunWindow(EncodeWindow& job, std::int64_t p, bool warmUp = true) {
-        const ShortNumberTexts& texts = TheShortNumberTexts();
-        ChainText& chain = job.chain;
-        chain.Clear();
-        std::size_t from = 0;
-        if (job.first == 0) {
-            // The first byte may start anywhere, before the key or beyond its end.
-            const std::uint8_t value = job.Bytes()[0];
-            chain.startP = p;
-            chain.AddCheckpoint(p);
-            const Match match = key_.KeyLength == 0 ? Match{0, 0} : Scan(scanner_, p, value);
-            if (key_.KeyLength == 0 || match.position >= scanner_.Length()) {
-                chain.Stop(ChainStop::Unreachable, 0, p);
-                return;
-            }
-            if (match.distance > std::numeric_limits<std::int32_t>::max()) {
-                chain.Stop(ChainStop::TooFar, 0, match.distance);
-                return;
-            }
-            chain.cursor =
-                texts.AppendWithSpace(chain.cursor, static_cast<std::uint64_t>(match.distance));
-            p = match.position + 1;
-            from = 1;
-        } else if (!job.exact && warmUp) {
-            p = WarmUp(job.input.data(), job.warm, p);
-        }
-        if (from == 0)
-            chain.startP = p;
-        chain.Encode(scanner_, texts, job.Bytes(), from, job.count, p);
-    }
-
-    // Runs a guessed chain over the warm-up bytes; a byte it cannot reach starts a
-    // fresh guess after it.
-    std::int64_t WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p) const {
-        const ShortNumberTexts& texts = TheShortNumberTexts();
-        char scratch[CheckpointStride * (MaxDecimalChars + 1)];
-        for (std::size_t from = 0; from < count;) {
-            const std::size_t to = std::min(from + CheckpointStride, count);
-            char* cursor = scratch;
-            const std::size_t stop = EncodeRange(scanner_, texts, bytes, from, to, p, cursor);
-            if (stop < to) {
-                p = GuessedStart;
-                from = stop + 1;
-            } else {
-                from = to;
-            }
-        }
-        return p;
+            job.done = ThreadPool::Shared().Submit([this, &job] {
+                if (job.first == 0)
+                    cipher_.RunFirst(job.Bytes(), job.count, job.chain);
+                else
+                    cipher_.RunGuessed(job.input.data(), job.warm, job.Bytes(), job.count,
+                                       job.chain);
+            });
     }
 
     void WriteWindow(const EncodeWindow& job, bool last) {
@@ -283,14 +215,8 @@ private:
         }
         if (chain.Length() > written)
             output_.WriteStable(chain.text.get() + written, chain.Length() - written);
-        switch (chain.stop) {
-        case ChainStop::None:
-            return;
-        case ChainStop::TooFar:
-            RaiseTooFar(startOffset_, chain.failP);
-        case ChainStop::Unreachable:
-            RaiseUnreachable(job.Bytes()[chain.encoded], end, chain.failP, key_.KeyLength);
-        }
+        if (chain.stop != ChainStop::None)
+            cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
     }
 
     void Report(std::int64_t i) {
@@ -301,9 +227,6 @@ private:
         progress_.PumpEvents();
     }
 
-    const KeyBuffer& key_;
-    const KeyMatchIndex index_;
-    const KeyMatchIndex::View scanner_;
     const std::int32_t startOffset_;
     const std::int64_t inputSize_;
     OutputSink& output_;
@@ -314,7 +237,7 @@ private:
     const std::size_t window_;
     const std::size_t warmUp_;
     const std::size_t inFlight_;
-    ChainFixer fix_;
+    EncoderChain cipher_;
     StreamReader reader_;
     std::int64_t next_ = 0;
     WindowQueue<EncodeWindow> jobs_;

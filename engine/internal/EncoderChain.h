@@ -1,235 +1,64 @@
 #pragma once
-// The encoder's chain of scans over a stretch of input, and the text it writes:
-// the pieces that workers and the ordered writer share.
-#include "engine/internal/Compiler.h"
-#include "engine/internal/DecimalText.h"
+// The encoder's cipher for one window, apart from any scheduling: which chain of
+// scans encodes it, and how the writer mends a guess. Its rules:
+//
+// - The input's first byte is scanned from the start offset, which may lie before
+//   the key or beyond its end: one whole Scan, whose distance may exceed what the
+//   cipher text's 32-bit numbers carry (TooFar).
+// - Any other window's chain starts from a guessed position and runs first over
+//   the warm-up bytes before the window, so that it has met the true chain by the
+//   window's start. A byte the guessed chain cannot reach starts a fresh guess
+//   after it: the true chain would have stopped there, and the window that holds
+//   that byte reports it.
+// - The fix-up: where a window's guessed start differs from the true chain's
+//   position, the writer re-runs the true chain until it stands where the guessed
+//   one stood at a checkpoint (ChainText.h); from there on both give the same
+//   numbers, so the rest of the window's text is kept. Chains that never meet (a
+//   periodic key) are re-run over the whole window.
+#include "engine/KeyFile.h"
+#include "engine/internal/ChainText.h"
 #include "engine/internal/KeyMatchIndex.h"
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
-#include <vector>
 
-struct Match {
-    std::int64_t position; // Length() or more when the scan fails
-    std::int64_t distance; // the step count at the match
-};
-
-// The whole scan from p: the stretch p ... L - 1 (steps while p + s <= L, the
-// position L itself passed over), then the stretch of positions equal to the step
-// count, L - p + 1 ... L - 1, which begins at 0 when p > L and is empty when p <= 0.
-// Positions both stretches cover are met in the first one, as the step order has it.
-// Requires L > 0.
-inline Match Scan(const KeyMatchIndex::View& key, std::int64_t p, std::uint8_t value) {
-    const std::int64_t length = key.Length();
-    if (p < length) {
-        const std::int64_t position = key.FirstAtOrAfter(std::max<std::int64_t>(p, 0), value);
-        if (position < length) [[likely]]
-            return {position, position - p};
-    }
-    const std::int64_t from = p > length ? 0 : length - p + 1;
-    if (p <= 0 || from >= length)
-        return {length, 0};
-    const std::int64_t position = key.FirstAtOrAfter(from, value);
-    return {position, position};
-}
-
-// Encodes bytes [from, to) with the chain at p (0 <= p <= L): one distance and its
-// space per byte at `cursor`, 7 bytes each at most, with 8 bytes of room after the
-// last. Returns the index of the first byte the scan cannot reach, or `to`; p and
-// cursor are then those after the last byte encoded.
-inline std::size_t EncodeRange(const KeyMatchIndex::View& index, const ShortNumberTexts& texts,
-                               const std::uint8_t* bytes, std::size_t from, std::size_t to,
-                               std::int64_t& p, char*& cursor) {
-    // A copy the text stores cannot alias, so that it stays in registers.
-    const KeyMatchIndex::View scanner = index;
-    const std::int64_t length = scanner.Length();
-    const std::size_t last = to - 1;
-    std::int64_t q = p;
-    char* out = cursor;
-    std::size_t i = from;
-    for (; i < to; ++i) {
-        const std::uint8_t value = bytes[i];
-        // The next bytes are known already: fetch the table entries their scans will
-        // read while this one runs. Those scans start past this byte's match, so
-        // past q; the third one typically a few hundred positions further on.
-        scanner.Prefetch(q, bytes[std::min(i + 1, last)]);
-        scanner.Prefetch(q, bytes[std::min(i + 2, last)]);
-        scanner.Prefetch(std::min(q + 256, length), bytes[std::min(i + 3, last)]);
-        std::int64_t position = q < length ? scanner.FirstAtOrAfter(q, value) : length;
-        std::int64_t distance = position - q;
-        if (position >= length) [[unlikely]] {
-            const Match match = Scan(scanner, q, value);
-            if (match.position >= length)
-                break;
-            position = match.position;
-            distance = match.distance;
-        }
-        out = texts.AppendWithSpace(out, static_cast<std::uint64_t>(distance));
-        q = position + 1;
-    }
-    p = q;
-    cursor = out;
-    return i;
-}
-
-enum class ChainStop { None, Unreachable, TooFar };
-
-// The chain's state before every CheckpointStride-th byte of a window: where two
-// chains are compared, and where the text of a byte is found again.
-inline constexpr std::size_t CheckpointStride = 64;
-struct Checkpoint {
-    std::int64_t p;
-    std::size_t offset; // into the text
-};
-
-// One window's chain: its text, checkpoints and where it stopped.
-struct ChainText {
-    std::unique_ptr<char[]> text;
-    std::size_t capacity = 0;
-    char* cursor = nullptr;
-    std::vector<Checkpoint> checkpoints;
-    std::int64_t startP = 0; // before the first byte
-    std::int64_t endP = 0;   // after the last byte encoded
-    std::size_t encoded = 0; // bytes encoded: all, or up to the one that stopped the chain
-    ChainStop stop = ChainStop::None;
-    std::int64_t failP = 0; // the failing scan's start (TooFar: the distance)
-
-    // Room for `count` bytes' text: 7 per byte, 11 for a first byte, and the 8
-    // that a number is copied with.
-    void Reserve(std::size_t count) {
-        const std::size_t need = 7 * count + 32;
-        if (capacity < need) {
-            text.reset(new char[need]);
-            capacity = need;
-        }
-        checkpoints.reserve(count / CheckpointStride + 1);
-    }
-    void Clear() {
-        cursor = text.get();
-        checkpoints.clear();
-        encoded = 0;
-        stop = ChainStop::None;
-    }
-    std::size_t Length() const { return static_cast<std::size_t>(cursor - text.get()); }
-    void AddCheckpoint(std::int64_t p) { checkpoints.push_back({p, Length()}); }
-    void Stop(ChainStop kind, std::size_t at, std::int64_t value) {
-        stop = kind;
-        encoded = at;
-        failP = value;
-    }
-
-    // Encodes bytes [from, count) from p with a checkpoint at every stride.
-    void Encode(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
-                const std::uint8_t* bytes, std::size_t from, std::size_t count, std::int64_t p) {
-        for (std::size_t at = from; at < count;) {
-            const std::size_t to = std::min((at / CheckpointStride + 1) * CheckpointStride, count);
-            if (at % CheckpointStride == 0)
-                AddCheckpoint(p);
-            const std::size_t stopped = EncodeRange(scanner, texts, bytes, at, to, p, cursor);
-            if (stopped < to) {
-                Stop(ChainStop::Unreachable, stopped, p);
-                endP = p;
-                return;
-            }
-            at = to;
-        }
-        encoded = count;
-        endP = p;
-    }
-
-    // The text offset just after the number of byte `index` (< encoded).
-    std::size_t TextEndAfter(std::size_t index) const {
-        const std::size_t after = index + 1;
-        if (after == encoded)
-            return Length();
-        const std::size_t c = after / CheckpointStride;
-        const char* at = text.get() + checkpoints[c].offset;
-        const char* end = AfterSpaces(at, after - c * CheckpointStride);
-        return static_cast<std::size_t>(end - text.get());
-    }
-
-private:
-    // Just after the `count`-th space from `at`, which the text holds. The text's
-    // room past its end lets a 16-byte load run over it.
-    static const char* AfterSpaces(const char* at, std::size_t count) {
-        if (count == 0)
-            return at;
-#if ZANDREL_SSE2
-        const __m128i space = _mm_set1_epi8(' ');
-        for (;; at += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
-            const auto found = static_cast<std::size_t>(std::popcount(spaces));
-            if (found >= count) {
-                for (; count > 1; --count)
-                    spaces &= spaces - 1;
-                return at + std::countr_zero(spaces) + 1;
-            }
-            count -= found;
-        }
-#else
-        for (; count > 0; ++at)
-            count -= *at == ' ';
-        return at;
-#endif
-    }
-};
-
-// The writer's fix-up of a window whose guessed start was wrong: the true chain
-// re-run from the true start until it meets the worker's chain at a checkpoint,
-// the worker's text from there on kept.
-class ChainFixer {
+class EncoderChain {
 public:
-    explicit ChainFixer(std::size_t windowBytes) : windowBytes_(windowBytes) {}
+    EncoderChain(const KeyBuffer& key, std::int32_t startOffset, std::size_t windowBytes);
+    EncoderChain(const EncoderChain&) = delete;
+    EncoderChain& operator=(const EncoderChain&) = delete;
 
-    void Rerun(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
-               const std::uint8_t* bytes, std::size_t count, std::int64_t trueP, ChainText& chain) {
-        scratch_.Reserve(std::max(count, windowBytes_));
-        scratch_.Clear();
-        scratch_.startP = trueP;
-        std::int64_t p = trueP;
-        for (std::size_t c = 0; c * CheckpointStride < count; ++c) {
-            if (c < chain.checkpoints.size() && chain.checkpoints[c].p == p) {
-                Splice(chain, c);
-                return;
-            }
-            scratch_.AddCheckpoint(p);
-            const std::size_t to = std::min((c + 1) * CheckpointStride, count);
-            const std::size_t stopped =
-                EncodeRange(scanner, texts, bytes, c * CheckpointStride, to, p, scratch_.cursor);
-            if (stopped < to) {
-                scratch_.Stop(ChainStop::Unreachable, stopped, p);
-                scratch_.endP = p;
-                std::swap(scratch_, chain);
-                return;
-            }
-        }
-        scratch_.encoded = count;
-        scratch_.endP = p;
-        std::swap(scratch_, chain);
-    }
+    // The first window of the input, from the start offset.
+    void RunFirst(const std::uint8_t* bytes, std::size_t count, ChainText& chain) const;
+    // Any other window from the true position before it, where that is known.
+    void RunFrom(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
+                 ChainText& chain) const;
+    // Any other window from a guess, after the `warm` bytes before it (0 where
+    // they could not be read: the guess is then checked all the same).
+    void RunGuessed(const std::uint8_t* warmUp, std::size_t warm, const std::uint8_t* bytes,
+                    std::size_t count, ChainText& chain) const;
+
+    // On the writer: makes `chain` the true chain's from `trueP` (a no-op where
+    // it started there).
+    void Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP, ChainText& chain);
+
+    // Raises the failure a chain stopped at; `offset` is the stream index of the
+    // byte it stopped before.
+    [[noreturn]] void RaiseStop(const ChainText& chain, std::uint8_t value,
+                                std::int64_t offset) const;
+
+    const KeyMatchIndex::View& Scanner() const { return scanner_; }
 
 private:
-    // The chains agree from checkpoint c on: the worker's text from there follows ours.
-    void Splice(ChainText& chain, std::size_t c) {
-        const std::size_t tailFrom = chain.checkpoints[c].offset;
-        const std::size_t ours = scratch_.Length();
-        const std::size_t tail = chain.Length() - tailFrom;
-        std::memcpy(scratch_.cursor, chain.text.get() + tailFrom, tail);
-        scratch_.cursor += tail;
-        for (std::size_t k = c; k < chain.checkpoints.size(); ++k)
-            scratch_.checkpoints.push_back(
-                {chain.checkpoints[k].p, chain.checkpoints[k].offset - tailFrom + ours});
-        scratch_.encoded = chain.encoded;
-        scratch_.stop = chain.stop;
-        scratch_.failP = chain.failP;
-        scratch_.endP = chain.endP;
-        std::swap(scratch_, chain);
-    }
+    std::int64_t WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p) const;
+    void Splice(ChainText& chain, std::size_t c);
 
-    std::size_t windowBytes_;
-    ChainText scratch_;
+    const KeyBuffer& key_;
+    const KeyMatchIndex index_;
+    const KeyMatchIndex::View scanner_;
+    const std::int32_t startOffset_;
+    const std::size_t windowBytes_;
+    ChainText scratch_; // the fix-up's, swapped with the chain it mends
 };
+
+// A guessed chain's start: any position inside the key will do.
+inline constexpr std::int64_t GuessedStart = 1;
