@@ -163,9 +163,8 @@ struct ChainText {
     }
     void Encode(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
                 const std::uint8_t* bytes, std::size_t from, std::size_t count, std::int64_t p) {
-        EncodeStrides(scanner, texts, bytes, from, count, p, [](std::size_t, std::int64_t) {
-            return false;
-        });
+        EncodeStrides(scanner, texts, bytes, from, count, p,
+                      [](std::size_t, std::int64_t) { return false; });
     }
 
     // The text offset just after the number of byte `index` (< encoded).

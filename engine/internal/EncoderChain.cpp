@@ -7,8 +7,7 @@
 #include <limits>
 #include <string>
 
-EncoderChain::EncoderChain(const KeyBuffer& key, std::int32_t startOffset,
-                           std::size_t windowBytes)
+EncoderChain::EncoderChain(const KeyBuffer& key, std::int32_t startOffset, std::size_t windowBytes)
     : key_(key), index_(key), scanner_(index_.Scanner()), startOffset_(startOffset),
       windowBytes_(windowBytes) {}
 
@@ -69,11 +68,11 @@ void EncoderChain::Fix(const std::uint8_t* bytes, std::size_t count, std::int64_
     scratch_.Reserve(std::max(count, windowBytes_));
     scratch_.Clear();
     scratch_.startP = trueP;
-    const auto met = scratch_.EncodeStrides(
-        scanner_, TheShortNumberTexts(), bytes, 0, count, trueP,
-        [&](std::size_t c, std::int64_t p) {
-            return c < chain.checkpoints.size() && chain.checkpoints[c].p == p;
-        });
+    const auto met = scratch_.EncodeStrides(scanner_, TheShortNumberTexts(), bytes, 0, count, trueP,
+                                            [&](std::size_t c, std::int64_t p) {
+                                                return c < chain.checkpoints.size() &&
+                                                       chain.checkpoints[c].p == p;
+                                            });
     if (met)
         Splice(chain, *met);
     std::swap(scratch_, chain);
