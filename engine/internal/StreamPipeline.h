@@ -1,6 +1,7 @@
 #pragma once
-// What the streaming encoder and decoder share: reading the input in windows and
-// keeping a bounded queue of windows in flight.
+// What the streaming encoder and decoder share: reading the input in turn or at
+// offsets with one probe of its end, a bounded queue of windows in flight, and
+// the release of the sink's pointers when a run fails.
 #include "engine/InputSource.h"
 #include "engine/Sinks.h"
 #include "engine/internal/ThreadPool.h"

@@ -70,8 +70,8 @@ TEST(EngineChain, TheFixUpGivesTheTrueChain) {
          ChainStop::None, true},
         {"chains a period apart never meet", *periodic, periodicBytes, 110000, 110064,
          ChainStop::None, false},
-        {"a stop after the chains met", *periodic, withRare, 110000, 110001,
-         ChainStop::Unreachable, true},
+        {"a stop after the chains met", *periodic, withRare, 110000, 110001, ChainStop::Unreachable,
+         true},
         {"a stop where the chains never met", *periodic, withRare, 110000, 110064,
          ChainStop::Unreachable, false},
     };

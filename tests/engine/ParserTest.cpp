@@ -54,16 +54,16 @@ Parsed Expected(const std::string& text) {
 // (where the 64-byte classifier reads it): the same numbers and token ends.
 TEST(EngineParser, TokensAndTheirNumbers) {
     const std::string cases[] = {
-        "7: ",                     // ':' follows '9' and is no digit
-        "7: 8 9:: 1 ",             // the same among plain numbers
-        "4294967303 ",             // wraps modulo 2^32 to 7
-        "99999999 123456789 ",     // eight digits, then nine: the careful way
-        "-5 +6 x7 7x \n8 ",        // signs, letters, a line feed before a number
-        "1  2 ",                   // an empty token is 0
-        "3 4\n",                   // a last token with a line break
-        "3 \r\n",                  // a line break an editor added: no number
+        "7: ",                      // ':' follows '9' and is no digit
+        "7: 8 9:: 1 ",              // the same among plain numbers
+        "4294967303 ",              // wraps modulo 2^32 to 7
+        "99999999 123456789 ",      // eight digits, then nine: the careful way
+        "-5 +6 x7 7x \n8 ",         // signs, letters, a line feed before a number
+        "1  2 ",                    // an empty token is 0
+        "3 4\n",                    // a last token with a line break
+        "3 \r\n",                   // a line break an editor added: no number
         std::string("5 6\0 7 ", 7), // a byte 0 ends the text
-        "12 34",                   // the last number without its space
+        "12 34",                    // the last number without its space
     };
     std::string plain;
     for (int k = 0; k < 64; ++k)
@@ -106,7 +106,7 @@ TEST(EngineParser, TheHeaderComesFirst) {
 // A token carried from one window to the next is kept short; whatever follows it,
 // the short form converts as the whole token does.
 TEST(EngineParser, ACarriedTokenConvertsAsTheWholeOne) {
-    const std::string starts[] = {"",      "\n\t",  "-",           "+000",
+    const std::string starts[] = {"",      "\n\t",          "-",     "+000",
                                   "00012", "-999999999999", "12x34", "\r\n-7"};
     const std::string rests[] = {"", "5", "9x", "-3", "\n", "0000000000000000001"};
     for (const std::string& start : starts) {
