@@ -2,14 +2,13 @@
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
 #include "engine/internal/DecodeWindow.h"
-#include "engine/internal/ProgressPoints.h"
+#include "engine/internal/DecodeWriter.h"
 #include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/TextCutter.h"
 #include "engine/internal/ThreadPool.h"
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <string>
 
 // The decoder over a stream. Its stages, each in a file of its own:
@@ -31,31 +30,10 @@
 
 namespace {
 
-[[noreturn]] void RaiseByteZero(std::int64_t offset) {
-    throw EngineError(EngineErrorKind::CipherText,
-                      "cipher text offset " + std::to_string(offset) + ": byte 0 inside a number");
-}
-
-[[noreturn]] void RaiseOutsideKey(std::int64_t tokenOffset, std::int32_t distance,
-                                  std::int64_t position, std::int32_t length) {
-    throw EngineError(EngineErrorKind::CipherText,
-                      "cipher text offset " + std::to_string(tokenOffset) + ": the number " +
-                          std::to_string(distance) + " leads to key position " +
-                          std::to_string(position) + ", outside the key of " +
-                          std::to_string(length) + " bytes");
-}
-
 [[noreturn]] void RaiseBadKeyLength(std::int32_t length) {
     throw EngineError(EngineErrorKind::KeyLength, "key length " + std::to_string(length) +
                                                       " is outside 0 ... " +
                                                       std::to_string(KeySize));
-}
-
-// Every cipher text holds at least its header's space: a text without one (a
-// line of words, a file of digits) is something else, which decoded would give
-// nothing at all and look like success.
-[[noreturn]] void RaiseNoSpace() {
-    throw EngineError(EngineErrorKind::CipherText, "not a cipher text: it holds no space");
 }
 
 class StreamDecoder {
@@ -63,13 +41,13 @@ public:
     StreamDecoder(const KeyBuffer& key, std::int64_t inputSize, OutputSink& output,
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
-          inputSize_(inputSize), output_(output), progress_(progress), reports_(inputSize),
-          plan_(PlanRun(options, Direction::Decode)), cutter_(plan_.windowBytes) {}
+          writer_(key, output, progress, inputSize), plan_(PlanRun(options, Direction::Decode)),
+          cutter_(plan_.windowBytes) {}
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
-        ReleaseOnFailure release(output_);
+        ReleaseOnFailure release(writer_.Output());
         if (!plan_.Inline())
             positional_ = input.Positional();
         Fill(input);
@@ -87,8 +65,8 @@ public:
             if (job.gathered.Valid())
                 job.gathered.Wait();
 
-            const bool more = WriteWindow(job);
-            output_.Release();
+            const bool more = writer_.Write(job, cutter_.BytesRead());
+            writer_.WindowDone();
             jobs_.PopFront();
             if (prepared_ > 0)
                 --prepared_;
@@ -228,92 +206,10 @@ private:
             });
     }
 
-    // Writes the window's bytes with their reports; false when decoding ends in it.
-    bool WriteWindow(const DecodeWindow& job) {
-        if (job.skip)
-            return true;
-        const ParsedTokens& tokens = job.tokens;
-        if (job.header && tokens.headerAlone)
-            RaiseNoSpace();
-        const std::uint32_t* const afters = tokens.afters.get();
-        const std::uint8_t* const out = job.keyBytes.get();
-        std::size_t written = 0;
-        for (std::size_t j = 0; j < tokens.count;) {
-            const std::size_t from = j;
-            // The stretch up to the next report: a stride's worth of bytes, or the
-            // first number whose read point reaches the next percentage.
-            std::size_t to = std::min(tokens.count, j + (ProgressStride - sinceReport_));
-            bool report = to - j == ProgressStride - sinceReport_;
-            if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
-                const std::int64_t threshold =
-                    reportAt_ - job.origin + static_cast<std::int64_t>(job.carry);
-                // Mostly the stretch ends before the next percentage: one look at
-                // its last number tells, without a search through numbers a
-                // worker wrote.
-                const std::uint32_t* reaching =
-                    threshold <= 0 ? afters + j
-                    : afters[to - 1] < static_cast<std::uint64_t>(threshold)
-                        ? afters + to
-                        : std::lower_bound(afters + j, afters + to,
-                                           static_cast<std::uint64_t>(threshold),
-                                           [](std::uint32_t a, std::uint64_t t) { return a < t; });
-                if (reaching < afters + to) {
-                    to = static_cast<std::size_t>(reaching - afters) + 1;
-                    report = true;
-                }
-            }
-            if (to == tokens.count && ForceLastReport(job))
-                report = true;
-            if (job.good < to) {
-                const std::int32_t f = tokens.values[job.good];
-                const std::int64_t sum = job.failE + f;
-                output_.WriteStable(out + written, job.good - written);
-                RaiseOutsideKey(job.StreamOffset(tokens.TokenStart(job.good)), f,
-                                sum > key_.KeyLength ? f : sum, key_.KeyLength);
-            }
-            j = to;
-            sinceReport_ += to - from;
-            if (report) {
-                output_.WriteStable(out + written, to - written);
-                written = to;
-                const std::int64_t readPoint = job.StreamOffset(afters[to - 1]);
-                Report(readPoint);
-                sinceReport_ = 0;
-                reportAt_ = reports_.After(readPoint);
-            }
-        }
-        if (tokens.count > written)
-            output_.WriteStable(out + written, tokens.count - written);
-        if (tokens.zeroAt)
-            RaiseByteZero(job.StreamOffset(*tokens.zeroAt));
-        return !job.last;
-    }
-
-    // A stream of unknown size, or one that ended elsewhere than announced, gets a
-    // report after its last number; the percentages alone would not show the end.
-    bool ForceLastReport(const DecodeWindow& job) const {
-        return job.last && (inputSize_ < 0 || cutter_.BytesRead() != inputSize_);
-    }
-
-    void Report(std::int64_t readPoint) {
-        if (inputSize_ < 0)
-            progress_.ShowProcessed(readPoint);
-        else if (readPoint >= inputSize_)
-            progress_.ShowPercent(100);
-        else
-            progress_.ShowPercent(DecoderPercent(inputSize_ - readPoint, inputSize_));
-        progress_.PumpEvents();
-    }
-
     const KeyBuffer& key_;
     // Workers start before a bad length is reported: they never read past the key.
     const std::int64_t keyLength_;
-    const std::int64_t inputSize_;
-    OutputSink& output_;
-    ProgressSink& progress_;
-    DecoderReportPoints reports_;
-    std::int64_t reportAt_ = 0; // the first number always reports
-    std::size_t sinceReport_ = 0;
+    DecodeWriter writer_;
     const RunPlan plan_;
     StreamReader reader_;
     TextCutter cutter_;

@@ -7,6 +7,7 @@
 #include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/ThreadPool.h"
+#include "engine/internal/WindowWriter.h"
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -46,15 +47,15 @@ class StreamEncoder {
 public:
     StreamEncoder(const KeyBuffer& key, std::int64_t inputSize, std::int32_t startOffset,
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
-        : startOffset_(startOffset), inputSize_(inputSize), output_(output), progress_(progress),
-          reports_(inputSize), plan_(PlanRun(options, Direction::Encode)),
-          window_(plan_.windowBytes), warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
+        : startOffset_(startOffset), writer_(output, progress, inputSize), reports_(inputSize),
+          plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
+          warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
           cipher_(key, startOffset, window_) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
-        ReleaseOnFailure release(output_);
+        ReleaseOnFailure release(writer_.Output());
         if (const PositionalInput* positional = input.Positional(); positional && !plan_.Inline())
             RunReadByWorkers(*positional);
         else
@@ -159,7 +160,7 @@ private:
     std::int64_t Finish(EncodeWindow& job, std::int64_t trueP, bool last) {
         cipher_.Fix(job.Bytes(), job.count, trueP, job.chain);
         WriteWindow(job, last);
-        output_.Release();
+        writer_.WindowDone();
         const std::int64_t after = job.chain.endP;
         jobs_.PopFront();
         return after;
@@ -206,31 +207,23 @@ private:
                 break;
             const std::size_t textEnd =
                 chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
-            output_.WriteStable(chain.text.get() + written, textEnd - written);
+            writer_.Piece(chain.text.get() + written, textEnd - written);
             written = textEnd;
-            Report(at);
+            writer_.Report(at + 1, [&] {
+                return at < writer_.InputSize() ? EncoderPercent(at, writer_.InputSize()) : 100;
+            });
             if (at == lastByte)
                 break;
             nextReport_ = reports_.After(at);
         }
         if (chain.Length() > written)
-            output_.WriteStable(chain.text.get() + written, chain.Length() - written);
+            writer_.Piece(chain.text.get() + written, chain.Length() - written);
         if (chain.stop != ChainStop::None)
             cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
     }
 
-    void Report(std::int64_t i) {
-        if (inputSize_ < 0)
-            progress_.ShowProcessed(i + 1);
-        else
-            progress_.ShowPercent(i < inputSize_ ? EncoderPercent(i, inputSize_) : 100);
-        progress_.PumpEvents();
-    }
-
     const std::int32_t startOffset_;
-    const std::int64_t inputSize_;
-    OutputSink& output_;
-    ProgressSink& progress_;
+    WindowWriter writer_;
     EncoderReportPoints reports_;
     std::int64_t nextReport_ = EncoderReportPoints::First();
     const RunPlan plan_;
