@@ -9,6 +9,7 @@
 #include "engine/internal/ThreadPool.h"
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 
 // The decoder over a stream. Its stages, each in a file of its own:
@@ -48,42 +49,24 @@ public:
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
+        input_ = &input;
         if (!plan_.Inline())
             positional_ = input.Positional();
-        Fill(input);
+        Fill();
         if (cutter_.BytesRead() == 0) {
-            RaiseIfReadFailed();
+            RaiseReadFailure();
             throw EngineError(EngineErrorKind::CipherText, "not a cipher text: the file is empty");
         }
         if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
             RaiseBadKeyLength(key_.KeyLength);
-        for (; !jobs_.Empty(); Fill(input)) {
-            for (std::size_t k = 0; k < std::min<std::size_t>(jobs_.Size(), 2) && !passEnded_; ++k)
-                if (!jobs_[k].passed)
-                    PassWindow(jobs_[k]);
-            DecodeWindow& job = jobs_.Front();
-            if (job.gathered.Valid())
-                job.gathered.Wait();
-
-            const bool more = writer_.Write(job, cutter_.BytesRead());
-            writer_.WindowDone();
-            jobs_.PopFront();
-            if (prepared_ > 0)
-                --prepared_;
-            if (!more)
-                return;
-        }
-        RaiseIfReadFailed();
+        RunWindows(*this, jobs_, writer_);
     }
 
-private:
-    void RaiseIfReadFailed() const {
-        if (readFailure_)
-            std::rethrow_exception(readFailure_);
-        reader_.RaiseIfFailed();
-    }
+    // The stage of the shared loop (RunWindows).
 
-    void Fill(InputSource& input) {
+    // Reads the next windows in turn and cuts them, or hands the reads of the next
+    // chunks to workers and cuts those read so far, in order.
+    void Fill() {
         if (positional_) {
             while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight)
                 SubmitChunk(*positional_);
@@ -94,7 +77,7 @@ private:
             DecodeWindow& job = jobs_.PushBack();
             std::size_t fresh = 0;
             std::uint8_t* const to = cutter_.PrepareInTurn(job, fresh);
-            const std::size_t got = reader_.Fill(input, to, fresh);
+            const std::size_t got = reader_.Fill(*input_, to, fresh);
             if (cutter_.Cut(job, got, reader_.Done(), reader_.Failed()))
                 StartParse(job);
             else
@@ -102,6 +85,28 @@ private:
         }
     }
 
+    // The pass runs one window ahead of the writer, so that the workers gather the
+    // next window's key bytes while this one is written.
+    std::optional<bool> Settle(DecodeWindow& job) {
+        for (std::size_t k = 0; k < std::min<std::size_t>(jobs_.Size(), 2) && !passEnded_; ++k)
+            if (!jobs_[k].passed)
+                PassWindow(jobs_[k]);
+        if (job.gathered.Valid())
+            job.gathered.Wait();
+        return job.last;
+    }
+    bool Write(const DecodeWindow& job, bool) { return writer_.Write(job, cutter_.BytesRead()); }
+    void Written() {
+        if (prepared_ > 0)
+            --prepared_;
+    }
+    void RaiseReadFailure() const {
+        if (readFailure_)
+            std::rethrow_exception(readFailure_);
+        reader_.RaiseIfFailed();
+    }
+
+private:
     // A worker reads the chunk of input at `planned_` behind room for the bytes
     // carried over from the chunk before, which are not known yet.
     void SubmitChunk(const PositionalInput& input) {
@@ -211,6 +216,7 @@ private:
     const std::int64_t keyLength_;
     DecodeWriter writer_;
     const RunPlan plan_;
+    InputSource* input_ = nullptr;
     StreamReader reader_;
     TextCutter cutter_;
     // Reading at offsets: the source, the next chunk's offset, the windows at the

@@ -13,6 +13,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The encoder over a stream, on all cores. The chain of scan positions is
@@ -47,83 +48,91 @@ class StreamEncoder {
 public:
     StreamEncoder(const KeyBuffer& key, std::int64_t inputSize, std::int32_t startOffset,
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
-        : startOffset_(startOffset), writer_(output, progress, inputSize), reports_(inputSize),
+        : writer_(output, progress, inputSize), reports_(inputSize),
           plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
           warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
-          cipher_(key, startOffset, window_) {}
+          cipher_(key, startOffset, window_), trueP_(startOffset) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
-        if (const PositionalInput* positional = input.Positional(); positional && !plan_.Inline())
-            RunReadByWorkers(*positional);
-        else
-            RunReadHere(input);
+        input_ = &input;
+        if (!plan_.Inline())
+            positional_ = input.Positional();
+        RunWindows(*this, jobs_, writer_);
     }
 
-private:
-    // The calling thread reads the windows, one after the other.
-    void RunReadHere(InputSource& input) {
-        std::int64_t trueP = startOffset_;
-        for (;;) {
-            while (!reader_.Done() && jobs_.Size() < inFlight_)
-                ReadWindow(input);
-            if (jobs_.Empty())
-                break;
-            EncodeWindow& job = jobs_.Front();
-            const bool last = reader_.Done() && jobs_.Size() == 1;
+    // The stage of the shared loop (RunWindows).
+
+    // Reading in turn, the calling thread reads the windows, one after the other.
+    // Reading at offsets, each worker reads its own window and the warm-up bytes
+    // before it; the input ends at the first window that comes short, and the
+    // windows planned past it are dropped.
+    void Fill() {
+        if (positional_) {
+            while (!ended_ && jobs_.Size() < inFlight_) {
+                SubmitReadingWindow(*positional_, planned_);
+                planned_ += static_cast<std::int64_t>(window_);
+            }
+            return;
+        }
+        while (!reader_.Done() && jobs_.Size() < inFlight_)
+            ReadWindow(*input_);
+    }
+
+    // Waits for the window's chain (or runs it, inline), and fixes it up where its
+    // guessed start was not the true one.
+    std::optional<bool> Settle(EncodeWindow& job) {
+        bool last;
+        if (positional_) {
+            job.done.Wait();
+            if (job.readError) {
+                failure_ = job.readError;
+                return std::nullopt;
+            }
+            const bool full = job.count == window_;
+            if (!full) {
+                // Whether the end is an end or a failure, the probe tells.
+                ended_ = true;
+                failure_ =
+                    ProbeAt(*positional_, job.first + static_cast<std::int64_t>(job.count)).failure;
+            }
+            if (job.count == 0)
+                return std::nullopt;
+            // Whether a byte follows, asked here rather than of the next window's
+            // worker, which may not have begun. A failure there is the next
+            // window's to report.
+            last =
+                !full || ProbeAt(*positional_, job.first + static_cast<std::int64_t>(window_)).at !=
+                             Probe::At::More;
+        } else {
+            last = reader_.Done() && jobs_.Size() == 1;
             if (!plan_.Inline())
                 job.done.Wait();
             else if (job.first == 0)
                 cipher_.RunFirst(job.Bytes(), job.count, job.chain);
             else
-                cipher_.RunFrom(job.Bytes(), job.count, trueP, job.chain);
-            trueP = Finish(job, trueP, last);
+                cipher_.RunFrom(job.Bytes(), job.count, trueP_, job.chain);
         }
+        cipher_.Fix(job.Bytes(), job.count, trueP_, job.chain);
+        return last;
+    }
+
+    bool Write(const EncodeWindow& job, bool last) {
+        WriteWindow(job, last);
+        trueP_ = job.chain.endP;
+        // Read at offsets, a short window is the input's last.
+        return !(positional_ && job.count != window_);
+    }
+    void Written() {}
+    void RaiseReadFailure() const {
+        if (failure_)
+            std::rethrow_exception(failure_);
         reader_.RaiseIfFailed();
     }
 
-    // Each worker reads its own window and the warm-up bytes before it. The input
-    // ends at the first window that comes short; the windows read past it are
-    // dropped. Whether the end is an end or a failure, a read on this thread tells.
-    void RunReadByWorkers(const PositionalInput& input) {
-        std::int64_t trueP = startOffset_;
-        std::int64_t planned = 0;
-        bool ended = false;
-        std::exception_ptr failure;
-        for (;;) {
-            while (!ended && jobs_.Size() < inFlight_) {
-                SubmitReadingWindow(input, planned);
-                planned += static_cast<std::int64_t>(window_);
-            }
-            EncodeWindow& job = jobs_.Front();
-            job.done.Wait();
-            if (job.readError) {
-                failure = job.readError;
-                break;
-            }
-            const bool full = job.count == window_;
-            if (!full) {
-                ended = true;
-                failure = ProbeAt(input, job.first + static_cast<std::int64_t>(job.count)).failure;
-            }
-            if (job.count == 0)
-                break;
-            // Whether a byte follows, asked here rather than of the next window's
-            // worker, which may not have begun. A failure there is the next
-            // window's to report.
-            const bool last =
-                !full || ProbeAt(input, job.first + static_cast<std::int64_t>(window_)).at !=
-                             Probe::At::More;
-            trueP = Finish(job, trueP, last);
-            if (!full)
-                break;
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-
+private:
     void SubmitReadingWindow(const PositionalInput& input, std::int64_t first) {
         EncodeWindow& job = jobs_.PushBack();
         job.first = first;
@@ -153,17 +162,6 @@ private:
                 cipher_.RunGuessed(job.input.data(), warm == job.warm ? warm : 0, job.Bytes(),
                                    job.count, job.chain);
         });
-    }
-
-    // Checks the window's guessed start against the true one, fixes its text where
-    // they differ, writes it; returns the true chain's position after it.
-    std::int64_t Finish(EncodeWindow& job, std::int64_t trueP, bool last) {
-        cipher_.Fix(job.Bytes(), job.count, trueP, job.chain);
-        WriteWindow(job, last);
-        writer_.WindowDone();
-        const std::int64_t after = job.chain.endP;
-        jobs_.PopFront();
-        return after;
     }
 
     void ReadWindow(InputSource& input) {
@@ -222,7 +220,6 @@ private:
             cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
     }
 
-    const std::int32_t startOffset_;
     WindowWriter writer_;
     EncoderReportPoints reports_;
     std::int64_t nextReport_ = EncoderReportPoints::First();
@@ -231,8 +228,17 @@ private:
     const std::size_t warmUp_;
     const std::size_t inFlight_;
     EncoderChain cipher_;
+    InputSource* input_ = nullptr;
+    // Reading at offsets: the source, the next window's offset, whether a window
+    // came short, and the failure met there.
+    const PositionalInput* positional_ = nullptr;
+    std::int64_t planned_ = 0;
+    bool ended_ = false;
+    std::exception_ptr failure_;
+    // Reading in turn.
     StreamReader reader_;
     std::int64_t next_ = 0;
+    std::int64_t trueP_; // the true chain's position after the windows written
     WindowQueue<EncodeWindow> jobs_;
 };
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Reads windows on the calling thread. A failing Read ends the input: the windows
@@ -143,3 +144,35 @@ private:
     std::deque<std::unique_ptr<Window>> windows_;
     std::vector<std::unique_ptr<Window>> spare_;
 };
+
+// The calling thread's loop that both directions run, over a queue of windows in
+// input order: fill (read the next windows in turn, or hand their reads to
+// workers, and prepare them in order), then take the front window and settle it
+// (wait for its work and do the ordered step on it), write it, release it. The
+// work between fill and settle runs on the pool, or inline where the run has no
+// workers. A Stage has:
+//   void Fill();
+//   std::optional<bool> Settle(Window&);  // whether it is the last window, or
+//                                         // nothing when the input ended before it
+//   bool Write(Window&, bool last);       // false when the run ends in it
+//   void Written();                       // the front window is gone
+//   void RaiseReadFailure();              // a read failure met on the way
+template <typename Stage, typename Window, typename Writer>
+void RunWindows(Stage& stage, WindowQueue<Window>& queue, Writer& writer) {
+    for (;;) {
+        stage.Fill();
+        if (queue.Empty())
+            break;
+        Window& window = queue.Front();
+        const std::optional<bool> last = stage.Settle(window);
+        if (!last)
+            break;
+        const bool more = stage.Write(window, *last);
+        writer.WindowDone();
+        queue.PopFront();
+        stage.Written();
+        if (!more)
+            break;
+    }
+    stage.RaiseReadFailure();
+}
