@@ -1,7 +1,7 @@
 // The encoder's chain on its own: the fix-up of a guessed chain, and the text
 // offsets the writer cuts at, against chains run from the true start.
-#include "EngineTestSupport.h"
 #include "engine/internal/EncoderChain.h"
+#include "tests/engine/EngineTestSupport.h"
 #include <gtest/gtest.h>
 #include <random>
 

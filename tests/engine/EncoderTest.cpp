@@ -1,6 +1,6 @@
-#include "EngineTestSupport.h"
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <limits>

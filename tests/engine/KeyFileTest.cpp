@@ -1,6 +1,6 @@
 #include "engine/KeyFile.h"
-#include "EngineTestSupport.h"
 #include "engine/EngineError.h"
+#include "tests/engine/EngineTestSupport.h"
 #include <array>
 #include <gtest/gtest.h>
 #include <optional>

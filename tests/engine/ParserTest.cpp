@@ -25,27 +25,10 @@ Parsed Parse(const std::string& text, bool header) {
     return parsed;
 }
 
-// The tokens as the plain rule cuts them: up to each space, a last one without
-// its space unless it is white space alone; a byte 0 ends the text.
 Parsed Expected(const std::string& text) {
-    Parsed expected;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = at;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\0')
-            ++end;
-        if (end < text.size() && text[end] == '\0') {
-            expected.zeroAt = end;
-            break;
-        }
-        const std::string token = text.substr(at, end - at);
-        if (end == text.size() && token.find_first_not_of("\t\n\v\f\r") == std::string::npos)
-            break;
-        expected.values.push_back(ReferenceTokenValue(token));
-        at = end == text.size() ? end : end + 1;
-        expected.afters.push_back(static_cast<std::uint32_t>(at));
-    }
-    return expected;
+    const ReferenceTokenList tokens =
+        ReferenceTokens(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return {tokens.values, tokens.afters, tokens.zeroAt};
 }
 
 } // namespace

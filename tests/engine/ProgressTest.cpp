@@ -1,5 +1,5 @@
-#include "EngineTestSupport.h"
 #include "engine/Cipher.h"
+#include "tests/engine/EngineTestSupport.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "EngineTestSupport.h"
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
 #include "engine/Limits.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/ReferenceCipher.h"
 #include <algorithm>
 #include <gtest/gtest.h>

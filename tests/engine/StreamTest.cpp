@@ -1,9 +1,9 @@
 // The streaming engine on all cores against the plain step-by-step scan: many
 // window boundaries in small inputs, every kind of key, failures anywhere.
-#include "EngineTestSupport.h"
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <optional>

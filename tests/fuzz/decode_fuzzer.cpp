@@ -1,10 +1,12 @@
 // The decoder over arbitrary cipher text, with keys of several lengths (empty, one
 // byte, the eight bytes of the worked example, 300 bytes and a full key), checked
-// against the step-by-step decoder the engine tests use.
+// against the step-by-step decoder the engine tests use; and the parse of one
+// window on its own against the plain token rule.
 #include "FuzzSupport.h"
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "engine/internal/CipherTextParser.h"
 #include "tests/support/ReferenceCipher.h"
 #include <memory>
 #include <vector>
@@ -60,6 +62,21 @@ void CheckTokenValues(const std::vector<std::uint8_t>& text) {
     }
 }
 
+// The parse of one window on its own: any bytes, as a window of a text that the
+// input ends after.
+void CheckParse(const std::vector<std::uint8_t>& text) {
+    ParsedTokens parsed;
+    parsed.Reserve(text.size() + 1);
+    ParseCipherText(text.data(), text.size(), false, parsed);
+    const ReferenceTokenList expected = ReferenceTokens(text);
+    FUZZ_CHECK(parsed.count == expected.values.size());
+    FUZZ_CHECK(parsed.zeroAt == expected.zeroAt);
+    for (std::size_t k = 0; k < parsed.count; ++k) {
+        FUZZ_CHECK(parsed.values[k] == expected.values[k]);
+        FUZZ_CHECK(parsed.afters[k] == expected.afters[k]);
+    }
+}
+
 void CheckAgainstModel(const KeyBuffer& key, const std::vector<std::uint8_t>& text) {
     const ReferenceResult expected = ReferenceDecode(key, text);
     FUZZ_CHECK(RunDecoder(key, text) == (Outcome{expected.output, expected.failedAt.has_value()}));
@@ -89,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::unique_ptr<KeyBuffer>> keys = MakeKeys();
     const std::vector<std::uint8_t> text(data, data + size);
     CheckTokenValues(text);
+    CheckParse(text);
     for (const auto& key : keys)
         CheckAgainstModel(*key, text);
     return 0;

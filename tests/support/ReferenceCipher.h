@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct ReferenceResult {
     std::string output;                  // everything produced before any failure
@@ -75,6 +76,38 @@ inline std::int32_t ReferenceTokenValue(const std::uint8_t* begin, const std::ui
 inline std::int32_t ReferenceTokenValue(const std::string& token) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(token.data());
     return ReferenceTokenValue(bytes, bytes + token.size());
+}
+
+// A window's tokens as the plain rule cuts them, each up to its space: its number
+// and the index after its space; a last one without its space counts unless it is
+// white space alone; a byte 0 ends the text (zeroAt).
+struct ReferenceTokenList {
+    std::vector<std::int32_t> values;
+    std::vector<std::uint32_t> afters;
+    std::optional<std::size_t> zeroAt;
+};
+
+inline ReferenceTokenList ReferenceTokens(std::span<const std::uint8_t> text) {
+    ReferenceTokenList tokens;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != 0)
+            ++end;
+        if (end < text.size() && text[end] == 0) {
+            tokens.zeroAt = end;
+            break;
+        }
+        bool blank = true;
+        for (std::size_t k = at; k < end; ++k)
+            blank &= text[k] >= 9 && text[k] <= 13;
+        if (end == text.size() && blank)
+            break;
+        tokens.values.push_back(ReferenceTokenValue(text.data() + at, text.data() + end));
+        at = end == text.size() ? end : end + 1;
+        tokens.afters.push_back(static_cast<std::uint32_t>(at));
+    }
+    return tokens;
 }
 
 // The decoder with this program's choices where the format leaves one: a text
