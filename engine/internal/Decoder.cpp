@@ -211,8 +211,10 @@ private:
             });
     }
 
+    // Read by workers too (the parse and the gather), never written after the
+    // constructor. Workers start before a bad length is reported: the length they
+    // use is kept inside the key.
     const KeyBuffer& key_;
-    // Workers start before a bad length is reported: they never read past the key.
     const std::int64_t keyLength_;
     DecodeWriter writer_;
     const RunPlan plan_;

@@ -29,6 +29,14 @@
 namespace {
 
 // One window of input with the warm-up bytes before it, and its encoding.
+//
+// Who writes what: the calling thread sets up a window (first, warm, the input's
+// size, and reading in turn its bytes and count) before it submits the worker's
+// task; the worker writes the chain (and reading at offsets the bytes, count and
+// readError) before `done`; the calling thread reads them after done.Wait and
+// then alone changes the chain (the fix-up) and writes it out. The ticket orders
+// the two. Reading in turn, the next window's warm-up bytes are copied from this
+// one's input while its worker may read it too: both only read.
 struct EncodeWindow {
     std::vector<std::uint8_t> input; // warm-up bytes, then the window's own
     std::size_t warm = 0;
@@ -36,7 +44,6 @@ struct EncodeWindow {
     std::int64_t first = 0; // stream index of the window's first byte
     ChainText chain;
     ThreadPool::Ticket done;
-    // Where the worker reads the window itself: its read's failure.
     std::exception_ptr readError;
 
     void WaitForTasks() noexcept { done.Settle(); }

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The Run calls only read the key's index and may run on many workers at once;
+// Fix uses the scratch chain and runs on the writer alone.
 class EncoderChain {
 public:
     EncoderChain(const KeyBuffer& key, std::int32_t startOffset, std::size_t windowBytes);
