@@ -50,8 +50,7 @@ public:
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
         input_ = &input;
-        if (!plan_.Inline())
-            positional_ = input.Positional();
+        positional_ = plan_.ReadAtOffsets(input);
         Fill();
         if (cutter_.BytesRead() == 0) {
             RaiseReadFailure();

@@ -3,6 +3,7 @@
 // EngineOptions::threads is interpreted, and the one sizing of windows under the
 // memory budget, for both directions.
 #include "engine/EngineOptions.h"
+#include "engine/InputSource.h"
 #include <cstddef>
 
 // The most workers a run uses, whatever it is asked for.
@@ -32,6 +33,12 @@ struct RunPlan {
     // rather than leaving them to a worker per window: with few workers the
     // calling thread is one core of few, and the workers are busy parsing.
     bool passGathers = true;
+
+    // How the run reads: at offsets from its workers where the source offers it
+    // and there are workers, otherwise in turn on the calling thread (null).
+    const PositionalInput* ReadAtOffsets(const InputSource& input) const {
+        return Inline() ? nullptr : input.Positional();
+    }
 };
 
 RunPlan PlanRun(const EngineOptions& options, Direction direction);
