@@ -49,8 +49,7 @@ public:
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
-        input_ = &input;
-        positional_ = plan_.ReadAtOffsets(input);
+        source_.Start(input, plan_.ReadAtOffsets(input));
         Fill();
         if (cutter_.BytesRead() == 0) {
             RaiseReadFailure();
@@ -66,18 +65,18 @@ public:
     // Reads the next windows in turn and cuts them, or hands the reads of the next
     // chunks to workers and cuts those read so far, in order.
     void Fill() {
-        if (positional_) {
+        if (source_.AtOffsets()) {
             while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight)
-                SubmitChunk(*positional_);
-            CutChunks(*positional_);
+                SubmitChunk();
+            CutChunks();
             return;
         }
         while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight) {
             DecodeWindow& job = jobs_.PushBack();
             std::size_t fresh = 0;
             std::uint8_t* const to = cutter_.PrepareInTurn(job, fresh);
-            const std::size_t got = reader_.Fill(*input_, to, fresh);
-            if (cutter_.Cut(job, got, reader_.Done(), reader_.Failed()))
+            const std::size_t got = source_.Fill(to, fresh);
+            if (cutter_.Cut(job, got, source_.Done(), source_.Failed()))
                 StartParse(job);
             else
                 jobs_.PopBack();
@@ -99,25 +98,21 @@ public:
         if (prepared_ > 0)
             --prepared_;
     }
-    void RaiseReadFailure() const {
-        if (readFailure_)
-            std::rethrow_exception(readFailure_);
-        reader_.RaiseIfFailed();
-    }
+    void RaiseReadFailure() const { source_.RaiseIfFailed(); }
 
 private:
     // A worker reads the chunk of input at `planned_` behind room for the bytes
     // carried over from the chunk before, which are not known yet.
-    void SubmitChunk(const PositionalInput& input) {
+    void SubmitChunk() {
         DecodeWindow& job = jobs_.PushBack();
         job.Reserve(Headroom + plan_.windowBytes);
         job.chunkOffset = planned_;
         planned_ += static_cast<std::int64_t>(plan_.windowBytes);
         job.chunkRead = 0;
         job.readError = nullptr;
-        job.chunk = ThreadPool::Shared().Submit([&input, &job, count = plan_.windowBytes] {
+        job.chunk = ThreadPool::Shared().Submit([this, &job, count = plan_.windowBytes] {
             const ChunkRead read =
-                ReadChunkAt(input, job.chunkOffset, job.buffer.get() + Headroom, count);
+                source_.ReadAt(job.chunkOffset, job.buffer.get() + Headroom, count);
             job.chunkRead = read.count;
             job.readError = read.failure;
         });
@@ -126,7 +121,7 @@ private:
     // The chunks read, in order, become windows. A chunk that comes short is the
     // end, or a failure, as the probe on this thread tells; the chunks after it go
     // unused.
-    void CutChunks(const PositionalInput& input) {
+    void CutChunks() {
         while (prepared_ < jobs_.Size() && !cutter_.Finished()) {
             DecodeWindow& job = jobs_[prepared_];
             // Waits for the first two only: the pass needs them, the rest can wait.
@@ -135,12 +130,12 @@ private:
             job.chunk.Wait();
             const std::size_t got = job.readError ? 0 : job.chunkRead;
             if (job.readError)
-                readFailure_ = job.readError;
+                source_.EndWith(job.readError);
             else if (got < plan_.windowBytes)
-                readFailure_ =
-                    ProbeAt(input, job.chunkOffset + static_cast<std::int64_t>(got)).failure;
+                source_.EndWith(
+                    source_.ProbeAt(job.chunkOffset + static_cast<std::int64_t>(got)).failure);
             cutter_.PlaceCarry(job, got);
-            if (cutter_.Cut(job, got, got < plan_.windowBytes, readFailure_ != nullptr)) {
+            if (cutter_.Cut(job, got, got < plan_.windowBytes, source_.Failed())) {
                 StartParse(job);
             } else {
                 job.skip = true;
@@ -173,8 +168,8 @@ private:
             return;
         }
         // Chunks read meanwhile get their parse started before this thread waits.
-        if (positional_)
-            CutChunks(*positional_);
+        if (source_.AtOffsets())
+            CutChunks();
         if (!plan_.Inline())
             job.parsed.Wait();
         else
@@ -217,15 +212,13 @@ private:
     const std::int64_t keyLength_;
     DecodeWriter writer_;
     const RunPlan plan_;
-    InputSource* input_ = nullptr;
-    StreamReader reader_;
+    // Read by workers too (ReadAt), set before the first window.
+    ChunkSource source_;
     TextCutter cutter_;
-    // Reading at offsets: the source, the next chunk's offset, the windows at the
-    // queue's front that have their text, and a failure met on the way.
-    const PositionalInput* positional_ = nullptr;
+    // Reading at offsets: the next chunk's offset, and the windows at the queue's
+    // front that have their text.
     std::int64_t planned_ = 0;
     std::size_t prepared_ = 0;
-    std::exception_ptr readFailure_;
     std::int64_t e_ = 0;     // the pass's running position
     bool passEnded_ = false; // the pass has met the window where decoding ends
     WindowQueue<DecodeWindow> jobs_;

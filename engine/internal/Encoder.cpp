@@ -64,8 +64,7 @@ public:
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
-        input_ = &input;
-        positional_ = plan_.ReadAtOffsets(input);
+        source_.Start(input, plan_.ReadAtOffsets(input));
         RunWindows(*this, jobs_, writer_);
     }
 
@@ -76,44 +75,43 @@ public:
     // before it; the input ends at the first window that comes short, and the
     // windows planned past it are dropped.
     void Fill() {
-        if (positional_) {
+        if (source_.AtOffsets()) {
             while (!ended_ && jobs_.Size() < inFlight_) {
-                SubmitReadingWindow(*positional_, planned_);
+                SubmitReadingWindow(planned_);
                 planned_ += static_cast<std::int64_t>(window_);
             }
             return;
         }
-        while (!reader_.Done() && jobs_.Size() < inFlight_)
-            ReadWindow(*input_);
+        while (!source_.Done() && jobs_.Size() < inFlight_)
+            ReadWindow();
     }
 
     // Waits for the window's chain (or runs it, inline), and fixes it up where its
     // guessed start was not the true one.
     std::optional<bool> Settle(EncodeWindow& job) {
         bool last;
-        if (positional_) {
+        if (source_.AtOffsets()) {
             job.done.Wait();
             if (job.readError) {
-                failure_ = job.readError;
+                source_.EndWith(job.readError);
                 return std::nullopt;
             }
             const bool full = job.count == window_;
             if (!full) {
                 // Whether the end is an end or a failure, the probe tells.
                 ended_ = true;
-                failure_ =
-                    ProbeAt(*positional_, job.first + static_cast<std::int64_t>(job.count)).failure;
+                source_.EndWith(
+                    source_.ProbeAt(job.first + static_cast<std::int64_t>(job.count)).failure);
             }
             if (job.count == 0)
                 return std::nullopt;
             // Whether a byte follows, asked here rather than of the next window's
             // worker, which may not have begun. A failure there is the next
             // window's to report.
-            last =
-                !full || ProbeAt(*positional_, job.first + static_cast<std::int64_t>(window_)).at !=
-                             Probe::At::More;
+            last = !full || source_.ProbeAt(job.first + static_cast<std::int64_t>(window_)).at !=
+                                Probe::At::More;
         } else {
-            last = reader_.Done() && jobs_.Size() == 1;
+            last = source_.Done() && jobs_.Size() == 1;
             if (!plan_.Inline())
                 job.done.Wait();
             else if (job.first == 0)
@@ -129,17 +127,13 @@ public:
         WriteWindow(job, last);
         trueP_ = job.chain.endP;
         // Read at offsets, a short window is the input's last.
-        return !(positional_ && job.count != window_);
+        return !(source_.AtOffsets() && job.count != window_);
     }
     void Written() {}
-    void RaiseReadFailure() const {
-        if (failure_)
-            std::rethrow_exception(failure_);
-        reader_.RaiseIfFailed();
-    }
+    void RaiseReadFailure() const { source_.RaiseIfFailed(); }
 
 private:
-    void SubmitReadingWindow(const PositionalInput& input, std::int64_t first) {
+    void SubmitReadingWindow(std::int64_t first) {
         EncodeWindow& job = jobs_.PushBack();
         job.first = first;
         job.warm = static_cast<std::size_t>(
@@ -148,16 +142,16 @@ private:
         job.count = 0;
         job.readError = nullptr;
         job.chain.Reserve(window_);
-        job.done = ThreadPool::Shared().Submit([this, &input, &job] {
-            const ChunkRead read =
-                ReadChunkAt(input, job.first, job.input.data() + job.warm, window_);
+        job.done = ThreadPool::Shared().Submit([this, &job] {
+            const ChunkRead read = source_.ReadAt(job.first, job.input.data() + job.warm, window_);
             job.count = read.count;
             job.readError = read.failure;
             // The warm-up bytes were the window before's, which reports their
             // failure; without them the chain simply starts from a guess.
             std::size_t warm = 0;
             if (job.count > 0 && job.warm > 0)
-                warm = ReadChunkAt(input, job.first - static_cast<std::int64_t>(job.warm),
+                warm = source_
+                           .ReadAt(job.first - static_cast<std::int64_t>(job.warm),
                                    job.input.data(), job.warm)
                            .count;
             if (job.count == 0)
@@ -170,7 +164,7 @@ private:
         });
     }
 
-    void ReadWindow(InputSource& input) {
+    void ReadWindow() {
         // The warm-up bytes are the end of the window before, which is still in the
         // queue (a worker may be reading it too) unless this is the first window.
         const EncodeWindow* before = jobs_.Empty() ? nullptr : &jobs_.Back();
@@ -180,7 +174,7 @@ private:
         job.input.resize(job.warm + window_);
         if (job.warm > 0)
             std::memcpy(job.input.data(), before->input.data() + available - job.warm, job.warm);
-        job.count = reader_.Fill(input, job.input.data() + job.warm, window_);
+        job.count = source_.Fill(job.input.data() + job.warm, window_);
         if (job.count == 0) {
             jobs_.PopBack();
             return;
@@ -234,15 +228,12 @@ private:
     const std::size_t warmUp_;
     const std::size_t inFlight_;
     EncoderChain cipher_;
-    InputSource* input_ = nullptr;
-    // Reading at offsets: the source, the next window's offset, whether a window
-    // came short, and the failure met there.
-    const PositionalInput* positional_ = nullptr;
+    // Read by workers too (ReadAt), set before the first window.
+    ChunkSource source_;
+    // Reading at offsets: the next window's offset, and whether a window came short.
     std::int64_t planned_ = 0;
     bool ended_ = false;
-    std::exception_ptr failure_;
-    // Reading in turn.
-    StreamReader reader_;
+    // Reading in turn: the stream index of the next window.
     std::int64_t next_ = 0;
     std::int64_t trueP_; // the true chain's position after the windows written
     WindowQueue<EncodeWindow> jobs_;
