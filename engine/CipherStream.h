@@ -10,9 +10,11 @@
 // DecodeCipherText are these functions over a SpanSource). Memory does not grow
 // with the input: a bounded number of windows is in flight at a time.
 //
-// Everything the caller sees happens on the calling thread: every Read, every
-// OutputSink::Write and every ProgressSink call, at the report points of
-// Sinks.h, with the output handed over before each report.
+// Every OutputSink and ProgressSink call happens on the calling thread, at the
+// report points of Sinks.h, with the output handed over before each report; so
+// does every InputSource::Read. A source that offers Positional() is read from
+// the engine's workers instead (PositionalInput::ReadAt, at several offsets at
+// once), and its Read is then not called.
 //
 // `inputSize` is the number of input bytes the percentages are computed over
 // (a regular file's size), or UnknownInputSize for a stream: then the engine
@@ -23,7 +25,8 @@
 // last byte always gets a report.
 //
 // Failures: an EngineError for an unencodable byte or a bad number (as
-// EncodeBytes and DecodeCipherText raise them), or whatever Read or Write raise.
+// EncodeBytes and DecodeCipherText raise them), or whatever Read, ReadAt or Write
+// raise.
 // Before raising, the output of every byte (number) before the failing one has
 // been handed to the sink, and nothing after it.
 inline constexpr std::int64_t UnknownInputSize = -1;

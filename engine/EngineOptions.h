@@ -4,13 +4,15 @@
 // How the streaming engine splits its work. The defaults suit real files; tests
 // set small windows to put many window boundaries into small inputs.
 struct EngineOptions {
-    // Threads of the shared pool to use: 0 for all of them (the hardware count),
-    // 1 for the plain sequential engine on the calling thread.
+    // Workers: 0 for one per core, 1 for everything on the calling thread, more
+    // for that many workers of the shared pool (which grows to them), besides the
+    // calling thread's ordered steps; at most 256. Read in one place, PlanRun.
     unsigned threads = 0;
     // Input bytes per window (at least 1): plain bytes when encoding, cipher text
     // when decoding (where fewer are taken if the windows of all workers would not
-    // fit the memory budget). Windows of this size let every worker of 15 have one
-    // within the budget.
+    // fit the memory budget; encoding keeps the size and has fewer windows in
+    // flight instead). Windows of this size let every worker of 15 have one within
+    // the budget when encoding.
     std::size_t windowBytes = std::size_t{512} << 10;
     // Input bytes before a window over which an encoding worker runs its guessed
     // chain so that it meets the true one before the window begins. Chains from a

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // Where the engine's output goes. The engine gathers its numbers (or bytes) and
-// hands them over in pieces, in order, on the calling thread: before every
-// PumpEvents, before it raises an error and before it returns. So after a failure the sink has been
+// hands them over in pieces, in order, on the calling thread, mostly by
+// WriteStable from its own window buffers: before every PumpEvents, before it
+// raises an error and before it returns. So after a failure the sink has been
 // given everything produced before it. A sink reports its own failures by throwing.
 class OutputSink {
 public:
@@ -20,8 +21,9 @@ public:
     virtual void Release() {}
 };
 
-// Progress of EncodeBytes and DecodeCipherText. Conceptually called after every
-// byte (ShowPercent, then PumpEvents); the engine calls it at report points only:
+// Progress of an encryption or decryption (EncodeStream, DecodeStream and the
+// whole-input calls over them). Conceptually called after every byte
+// (ShowPercent, then PumpEvents); the engine calls it at report points only:
 // after the first byte, whenever the percentage changes, every ProgressStride
 // bytes, and after the last byte. The percentages are those of the formulas.
 // ProgressStride counts input bytes when encoding and decoded bytes when decoding;

@@ -4,7 +4,12 @@
 
 FileInputSource::FileInputSource(zsys::File& file, std::optional<std::uint64_t> expectedBytes,
                                  std::vector<std::uint8_t> pending)
-    : file_(file), expected_(expectedBytes), pending_(std::move(pending)) {}
+    : file_(file), expected_(expectedBytes), pending_(std::move(pending)) {
+    // Offsets the engine asks for count from here: a read in turn goes on from the
+    // position too.
+    if (expected_)
+        start_ = file_.Seek(0, zsys::SeekFrom::Current);
+}
 
 std::int64_t FileInputSource::AnnouncedSize() const {
     return expected_ ? static_cast<std::int64_t>(*expected_) : -1;
@@ -42,7 +47,7 @@ std::size_t FileInputSource::ReadAt(std::uint64_t offset, std::uint8_t* buffer,
         return 0;
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(count, *expected_ - offset));
-    const std::size_t got = file_.ReadAt(buffer, wanted, offset);
+    const std::size_t got = file_.ReadAt(buffer, wanted, start_ + offset);
     if (got == 0)
         RaiseShrunk(offset);
     return got;

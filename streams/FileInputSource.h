@@ -14,7 +14,9 @@
 // are left unread. A stream (standard input, a pipe, a FIFO) is read to its end.
 class FileInputSource : public InputSource, private PositionalInput {
 public:
-    // `expectedBytes` for a regular file, nothing for a stream. `pending` are bytes
+    // `expectedBytes` for a regular file, nothing for a stream: the bytes from the
+    // file's position as the source is made (standard input may have been read
+    // from), whether they are read in turn or at offsets. `pending` are bytes
     // already taken from the file (a probe of a FIFO); they come first.
     FileInputSource(zsys::File& file, std::optional<std::uint64_t> expectedBytes,
                     std::vector<std::uint8_t> pending = {});
@@ -36,6 +38,7 @@ private:
 
     zsys::File& file_;
     std::optional<std::uint64_t> expected_;
+    std::uint64_t start_ = 0; // a regular file's position as reading began
     std::vector<std::uint8_t> pending_;
     std::size_t pendingUsed_ = 0;
     std::uint64_t read_ = 0;

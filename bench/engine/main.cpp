@@ -4,7 +4,7 @@
 // and base64 -d over the same bytes in the same rounds. Prints the best time of each
 // and the ratios.
 #include "engine/CipherStream.h"
-#include "engine/ThreadPool.h"
+#include "engine/internal/RunPlan.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -137,8 +138,9 @@ int main(int argc, char** argv) {
 
     std::printf("engine benchmark: %zu MiB random bytes, cipher text %zu bytes, threads %u "
                 "(hardware %u), windows of %zu KiB, warm-up %zu KiB, best of %d rounds\n",
-                mib, cipher.text.size(), EngineThreads(threads), ThreadPool::Shared().Size(),
-                options.windowBytes >> 10, options.warmUpBytes >> 10, rounds);
+                mib, cipher.text.size(), PlanRun(options, Direction::Encode).workers,
+                std::thread::hardware_concurrency(), options.windowBytes >> 10,
+                options.warmUpBytes >> 10, rounds);
     std::printf("%-28s %8.3f s\n", "base64", best[0]);
     std::printf("%-28s %8.3f s  %.2f x base64\n", "encrypt", best[1], best[1] / best[0]);
     std::printf("%-28s %8.3f s  %.2f x random key\n", "encrypt, crafted key", best[4],

@@ -112,6 +112,11 @@ const FailureCase Failures[] = {
      {"decrypt", "-k", "k", "empty"},
      "empty",
      [](CliTest& t) { t.Write("empty", ""); }},
+    // One token and no space: not even a header of a cipher text.
+    {"TextWithoutAnySpaceIsNoCipherText",
+     {"decrypt", "-k", "k", "same"},
+     "same",
+     [](CliTest& t) { t.Write("same", "same\n"); }},
     // 1 leads to position 7; 9 then lies beyond the key's end.
     {"NumberOutsideTheKey",
      {"decrypt", "-k", "k", "cipher"},

@@ -63,3 +63,16 @@ TEST(BufferedSink, WhatAFailedHandOverHeldIsNotOfferedAgain) {
     sink.Flush();
     EXPECT_EQ(sink.handedOver, (std::vector<std::string>{"<failed>", "after"}));
 }
+
+// A flush empties the buffer: two writes of more than half of it, one after the
+// other's flush, both fit.
+TEST(BufferedSink, AFlushEmptiesTheBufferForTheNextWrites) {
+    const std::string first(600 << 10, 'a'), second(600 << 10, 'b');
+    RecordingSink sink;
+    sink.Write(first.data(), first.size());
+    sink.Flush();
+    sink.Write(second.data(), second.size());
+    sink.Write("c", 1);
+    sink.Flush();
+    EXPECT_EQ(sink.handedOver, (std::vector<std::string>{first, second + "c"}));
+}

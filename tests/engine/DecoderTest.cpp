@@ -1,7 +1,7 @@
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/engine/ReferenceCipher.h"
+#include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -77,7 +77,8 @@ TEST(EngineDecoder, ExamplesAndEdgeCases) {
         {"worked example", example, "6 1 2 0 ", Chars({80, 30, 40}), nullptr},
         {"position L passed over", example, "5 4 ", Chars({50}), nullptr},
         {"header alone", example, "6 ", "", nullptr},
-        {"header alone without its space", example, "6", "", nullptr},
+        {"header alone without its space", example, "6", "", "not a cipher text"},
+        {"a line without any space", example, "same\n", "", "not a cipher text"},
         {"header alone, empty key", {}, "0 ", "", nullptr},
         {"empty cipher text", example, "", "", "not a cipher text"},
         {"two spaces: an empty token counts as 0", example, "2  ", Chars({30}), nullptr},
@@ -161,8 +162,7 @@ TEST(EngineDecoder, MatchesTheStepByStepDecoder) {
         ASSERT_EQ(actual.output, expected.output);
         ASSERT_EQ(actual.error.has_value(), expected.failedAt.has_value());
         if (expected.failedAt) {
-            EXPECT_NE(actual.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                      std::string::npos)
+            EXPECT_NE(actual.error->find(ReferenceFailureMark(expected)), std::string::npos)
                 << *actual.error;
         }
     }

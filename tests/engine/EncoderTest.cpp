@@ -1,7 +1,7 @@
 #include "engine/Cipher.h"
 #include "engine/EngineError.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/engine/ReferenceCipher.h"
+#include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>

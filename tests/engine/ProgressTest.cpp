@@ -142,7 +142,7 @@ TEST(EngineProgress, DecoderReportsByTheCipherTextRead) {
 
 TEST(EngineProgress, HeaderAloneShowsNoProgress) {
     const auto key = ExampleKey();
-    for (const std::string text : {"6 ", "6"}) {
+    for (const std::string text : {"6 ", "6 \n"}) {
         StringOutput output;
         RecordingProgress progress(output);
         const auto bytes = Bytes(text);

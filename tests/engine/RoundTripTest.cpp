@@ -2,7 +2,7 @@
 #include "engine/EngineError.h"
 #include "engine/Limits.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/engine/ReferenceCipher.h"
+#include "tests/support/ReferenceCipher.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/engine/ReferenceCipher.h"
+#include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -252,10 +252,10 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
                 SCOPED_TRACE(Describe(options, reading));
                 const Outcome got = DecodeWith(*key, c.text, options, reading);
                 ASSERT_EQ(got.output, expected.output);
-                ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value()) << *got.error;
+                ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value())
+                    << got.error.value_or("");
                 if (got.error) {
-                    EXPECT_NE(got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                              std::string::npos)
+                    EXPECT_NE(got.error->find(ReferenceFailureMark(expected)), std::string::npos)
                         << *got.error;
                 }
             }
@@ -280,6 +280,40 @@ TEST(EngineStream, DecoderReadFailuresLeaveTheNumbersReadBefore) {
                              Describe(options, reading));
                 const Outcome got = DecodeWith(*key, text, options, reading, failAfter);
                 EXPECT_EQ(got.error, "read failed");
+                EXPECT_EQ(got.output, expected.output);
+            }
+    }
+}
+
+// A token that a chunk boundary cuts is carried in front of the next chunk: in the
+// room a chunk read at offsets keeps before itself where it fits (up to 64 bytes),
+// in a larger buffer where it does not.
+TEST(EngineStream, DecoderCarriesTokensAcrossChunkBoundaries) {
+    std::vector<std::uint8_t> counting(KeySize);
+    for (std::size_t k = 0; k < counting.size(); ++k)
+        counting[k] = static_cast<std::uint8_t>(k);
+    const auto key = MakeKey(counting);
+    constexpr std::size_t Window = 4096;
+    for (const std::size_t before : {1u, 63u, 64u, 65u, 66u, 200u}) {
+        // Numbers 0 up to a long token of leading zeros that starts `before` bytes
+        // before the boundary, then a few more.
+        std::string text = "0 ";
+        if ((Window - before - text.size()) % 2 == 1)
+            text += "00 ";
+        while (text.size() < Window - before)
+            text += "0 ";
+        text += std::string(before + 10, '0') + "1 0 0 2 ";
+        ASSERT_EQ(text.find(std::string(before + 10, '0')), Window - before);
+        const ReferenceResult expected = ReferenceDecode(*key, text);
+        ASSERT_FALSE(expected.failedAt.has_value());
+        for (const EngineOptions& options :
+             {EngineOptions{1, Window, 0}, EngineOptions{2, Window, 0},
+              EngineOptions{3, Window, 0}})
+            for (const Reading reading : ReadingsFor(options)) {
+                SCOPED_TRACE(std::to_string(before) + " bytes before the boundary, " +
+                             Describe(options, reading));
+                const Outcome got = DecodeWith(*key, text, options, reading);
+                EXPECT_EQ(got.error, std::nullopt);
                 EXPECT_EQ(got.output, expected.output);
             }
     }
@@ -330,9 +364,8 @@ TEST(EngineStream, DecoderMatchesForEveryKeyKind) {
                     ASSERT_EQ(got.output, expected.output);
                     ASSERT_EQ(got.error.has_value(), expected.failedAt.has_value());
                     if (got.error) {
-                        EXPECT_NE(
-                            got.error->find("offset " + std::to_string(*expected.failedAt) + ":"),
-                            std::string::npos)
+                        EXPECT_NE(got.error->find(ReferenceFailureMark(expected)),
+                                  std::string::npos)
                             << *got.error;
                     }
                 }
@@ -379,19 +412,25 @@ TEST(EngineStream, ReportsDoNotDependOnTheSplit) {
 // least every ProgressStride bytes, after the last one.
 TEST(EngineStream, UnknownSizeShowsTheBytesProcessed) {
     struct Counting : ProgressSink {
+        explicit Counting(const StringOutput& output) : output_(output) {}
         void ShowPercent(int) override { ++percents; }
         void PumpEvents() override { ++pumps; }
-        void ShowProcessed(std::int64_t bytes) override { counts.push_back(bytes); }
+        void ShowProcessed(std::int64_t bytes) override {
+            counts.push_back(bytes);
+            outputs.push_back(output_.text.size());
+        }
         int percents = 0, pumps = 0;
         std::vector<std::int64_t> counts;
+        std::vector<std::size_t> outputs; // the output handed over by each report
+        const StringOutput& output_;
     };
     std::mt19937 rng(25);
     const auto key = RandomKey(KeySize, 256, rng);
     const auto input = RandomBytes(20000, 256, rng);
     const std::string text = "0 " + ReferenceEncode(*key, input, 0).output;
     for (const EngineOptions& options : {EngineOptions{1}, EngineOptions{3, 1000, 500}}) {
-        Counting encoding, decoding;
         StringOutput encoded, decoded;
+        Counting encoding(encoded), decoding(decoded);
         PieceSource plain(input);
         EncodeStream(*key, plain, UnknownInputSize, 0, encoded, encoding, options);
         const auto bytes = Bytes(text);
@@ -410,6 +449,12 @@ TEST(EngineStream, UnknownSizeShowsTheBytesProcessed) {
         }
         EXPECT_EQ(encoding.counts.front(), 1);
         EXPECT_EQ(encoding.counts.size(), input.size() / ProgressStride + 2);
+        // At most a stride of input bytes, or of decoded bytes, between two reports.
+        for (std::size_t k = 1; k < encoding.counts.size(); ++k)
+            EXPECT_LE(encoding.counts[k] - encoding.counts[k - 1],
+                      static_cast<std::int64_t>(ProgressStride));
+        for (std::size_t k = 1; k < decoding.outputs.size(); ++k)
+            EXPECT_LE(decoding.outputs[k] - decoding.outputs[k - 1], ProgressStride);
     }
 }
 

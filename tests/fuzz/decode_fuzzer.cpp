@@ -1,13 +1,14 @@
 // The decoder over arbitrary cipher text, with keys of several lengths (empty, one
 // byte, the eight bytes of the worked example, 300 bytes and a full key), checked
-// against a plain model of the decoding rules. Where the rules leave the last token
-// without its space to the program, the model accepts each of its sound readings.
+// against the step-by-step decoder the engine tests use; and the parse of one
+// window on its own against the plain token rule.
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "engine/internal/CipherTextParser.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/ReferenceCipher.h"
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -17,76 +18,6 @@ struct Outcome {
     bool failed = false;
     bool operator==(const Outcome&) const = default;
 };
-
-bool IsLeadingBlank(std::uint8_t c) {
-    return c >= 9 && c <= 13;
-}
-bool IsDigit(std::uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
-// Skip bytes 9 to 13, take a sign, then digits in arithmetic modulo 2^32.
-std::int32_t ModelTokenValue(const std::uint8_t* begin, const std::uint8_t* end) {
-    const std::uint8_t* c = begin;
-    while (c != end && IsLeadingBlank(*c))
-        ++c;
-    bool negative = false;
-    if (c != end && (*c == '+' || *c == '-'))
-        negative = *c++ == '-';
-    std::uint32_t value = 0;
-    while (c != end && IsDigit(*c))
-        value = value * 10u + static_cast<std::uint32_t>(*c++ - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<std::int32_t>(value);
-}
-
-// One decoding step from running position e with distance f: the key position,
-// or nothing when it lies outside the key.
-std::optional<std::int64_t> ModelPosition(std::int64_t e, std::int64_t f, std::int32_t length) {
-    const std::int64_t q = e + f <= length ? e + f : f;
-    if (q < 0 || q >= length)
-        return std::nullopt;
-    return q;
-}
-
-struct PrefixResult {
-    Outcome outcome;
-    std::int64_t position = 0; // running position after the last number
-};
-
-// Decodes text that ends with a space (every token complete).
-PrefixResult ModelDecodeComplete(const std::vector<std::uint8_t>& text, std::size_t count,
-                                 const KeyBuffer& key) {
-    PrefixResult result;
-    std::size_t at = 0;
-    bool header = true;
-    while (at < count) {
-        std::size_t end = at;
-        while (text[end] != ' ') {
-            if (text[end] == 0) {
-                result.outcome.failed = true;
-                return result;
-            }
-            ++end;
-        }
-        const std::int32_t value = ModelTokenValue(text.data() + at, text.data() + end);
-        at = end + 1;
-        if (header) {
-            result.position = value;
-            header = false;
-            continue;
-        }
-        const auto q = ModelPosition(result.position, value, key.KeyLength);
-        if (!q) {
-            result.outcome.failed = true;
-            return result;
-        }
-        result.outcome.output.push_back(static_cast<char>(key.bytes[*q]));
-        result.position = *q + 1;
-    }
-    return result;
-}
 
 Outcome RunDecoder(const KeyBuffer& key, const std::vector<std::uint8_t>& text) {
     StringSink sink;
@@ -126,64 +57,29 @@ void CheckTokenValues(const std::vector<std::uint8_t>& text) {
         while (end < text.size() && text[end] != ' ')
             ++end;
         FUZZ_CHECK(CipherTokenValue(text.data() + at, text.data() + end) ==
-                   ModelTokenValue(text.data() + at, text.data() + end));
+                   ReferenceTokenValue(text.data() + at, text.data() + end));
         at = end + 1;
     }
 }
 
+// The parse of one window on its own: any bytes, as a window of a text that the
+// input ends after.
+void CheckParse(const std::vector<std::uint8_t>& text) {
+    ParsedTokens parsed;
+    parsed.Reserve(text.size() + 1);
+    ParseCipherText(text.data(), text.size(), false, parsed);
+    const ReferenceTokenList expected = ReferenceTokens(text);
+    FUZZ_CHECK(parsed.count == expected.values.size());
+    FUZZ_CHECK(parsed.zeroAt == expected.zeroAt);
+    for (std::size_t k = 0; k < parsed.count; ++k) {
+        FUZZ_CHECK(parsed.values[k] == expected.values[k]);
+        FUZZ_CHECK(parsed.afters[k] == expected.afters[k]);
+    }
+}
+
 void CheckAgainstModel(const KeyBuffer& key, const std::vector<std::uint8_t>& text) {
-    const Outcome actual = RunDecoder(key, text);
-    if (text.empty()) {
-        FUZZ_CHECK(actual.failed && actual.output.empty());
-        return;
-    }
-
-    std::size_t lastSpace = text.size();
-    for (std::size_t i = text.size(); i-- > 0;) {
-        if (text[i] == ' ') {
-            lastSpace = i;
-            break;
-        }
-    }
-    const std::size_t tailBegin = lastSpace == text.size() ? 0 : lastSpace + 1;
-    bool tailHasZero = false, tailHasDigit = false, tailAllBlank = true;
-    for (std::size_t i = tailBegin; i < text.size(); ++i) {
-        tailHasZero |= text[i] == 0;
-        tailHasDigit |= IsDigit(text[i]);
-        tailAllBlank &= IsLeadingBlank(text[i]);
-    }
-
-    if (lastSpace == text.size()) {
-        // The header alone without its space: never any output.
-        FUZZ_CHECK(actual.output.empty());
-        if (tailHasDigit && !tailHasZero)
-            FUZZ_CHECK(!actual.failed);
-        return;
-    }
-
-    const PrefixResult prefix = ModelDecodeComplete(text, tailBegin, key);
-    if (prefix.outcome.failed || tailBegin == text.size()) {
-        FUZZ_CHECK(actual == prefix.outcome);
-        return;
-    }
-
-    // A last token without its space.
-    const Outcome ignored{prefix.outcome.output, false};
-    const Outcome rejected{prefix.outcome.output, true};
-    Outcome decoded = rejected;
-    if (const auto q = ModelPosition(
-            prefix.position, ModelTokenValue(text.data() + tailBegin, text.data() + text.size()),
-            key.KeyLength)) {
-        decoded = Outcome{prefix.outcome.output + static_cast<char>(key.bytes[*q]), false};
-    }
-    if (tailAllBlank)
-        FUZZ_CHECK(actual == ignored);
-    else if (tailHasZero)
-        FUZZ_CHECK(actual == ignored || actual == rejected);
-    else if (tailHasDigit)
-        FUZZ_CHECK(actual == decoded);
-    else
-        FUZZ_CHECK(actual == decoded || actual == ignored || actual == rejected);
+    const ReferenceResult expected = ReferenceDecode(key, text);
+    FUZZ_CHECK(RunDecoder(key, text) == (Outcome{expected.output, expected.failedAt.has_value()}));
 }
 
 std::vector<std::unique_ptr<KeyBuffer>> MakeKeys() {
@@ -210,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::unique_ptr<KeyBuffer>> keys = MakeKeys();
     const std::vector<std::uint8_t> text(data, data + size);
     CheckTokenValues(text);
+    CheckParse(text);
     for (const auto& key : keys)
         CheckAgainstModel(*key, text);
     return 0;

@@ -6,47 +6,9 @@
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/ReferenceCipher.h"
 #include <memory>
-#include <optional>
 #include <vector>
-
-namespace {
-
-struct Outcome {
-    std::string output;
-    bool failed = false;
-};
-
-// Gives up (nullopt) on inputs whose step-by-step scan would take too long to be
-// worth a fuzzing run: a full key whose byte values are rare.
-std::optional<Outcome> ReferenceEncode(const KeyBuffer& key, const std::vector<std::uint8_t>& input,
-                                       std::int32_t startOffset) {
-    const std::int64_t length = key.KeyLength;
-    std::int64_t budget = std::int64_t{1} << 24;
-    Outcome outcome;
-    std::int64_t p = startOffset;
-    for (const std::uint8_t byte : input) {
-        std::int64_t s = 0;
-        std::int64_t q;
-        for (;; ++s) {
-            if (--budget < 0)
-                return std::nullopt;
-            q = p + s <= length ? p + s : s;
-            if (p + s > length && q >= length) {
-                outcome.failed = true;
-                return outcome;
-            }
-            if (q >= 0 && q < length && key.bytes[static_cast<std::size_t>(q)] == byte)
-                break;
-        }
-        outcome.output += std::to_string(s);
-        outcome.output += ' ';
-        p = q + 1;
-    }
-    return outcome;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto key = std::make_unique<KeyBuffer>();
@@ -99,9 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto& byte : input)
             byte = static_cast<std::uint8_t>(byte % (alphabet + 1));
 
-    const auto expected = ReferenceEncode(*key, input, startOffset);
-    if (!expected)
+    // Gives up on inputs whose step-by-step scan would take too long to be worth a
+    // fuzzing run: a full key whose byte values are rare.
+    const auto reference = ReferenceEncodeWithin(*key, input, startOffset, std::int64_t{1} << 24);
+    if (!reference)
         return 0;
+    const bool fails = reference->failedAt.has_value();
 
     StringSink sink;
     MonotonicProgress progress;
@@ -111,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EngineError&) {
         failed = true;
     }
-    FUZZ_CHECK(failed == expected->failed);
-    FUZZ_CHECK(sink.text == expected->output);
+    FUZZ_CHECK(failed == fails);
+    FUZZ_CHECK(sink.text == reference->output);
 
     // In windows of a few bytes, with warm-ups of their own, on several threads.
     {
@@ -126,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const EngineError&) {
             windowedFailed = true;
         }
-        FUZZ_CHECK(windowedFailed == expected->failed);
-        FUZZ_CHECK(windowed.text == expected->output);
+        FUZZ_CHECK(windowedFailed == fails);
+        FUZZ_CHECK(windowed.text == reference->output);
     }
     if (failed)
         return 0;

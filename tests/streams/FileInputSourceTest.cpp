@@ -1,8 +1,13 @@
 #include "streams/FileInputSource.h"
+#include "engine/Cipher.h"
+#include "engine/CipherStream.h"
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -93,6 +98,107 @@ TEST_F(FileInputSourceTest, ARegularFileIsReadAtOffsetsAsFarAsItsSize) {
         EXPECT_EQ(error.Kind(), zsys::ErrorKind::Shrunk);
         EXPECT_EQ(error.Position(), std::optional<std::uint64_t>(7));
     }
+}
+
+// Every byte value once, at its own position.
+std::unique_ptr<KeyBuffer> CountingKey() {
+    auto key = std::make_unique<KeyBuffer>();
+    for (std::size_t k = 0; k < 256; ++k)
+        key->bytes[k] = static_cast<std::uint8_t>(k);
+    key->KeyLength = 256;
+    return key;
+}
+
+class TextSink : public OutputSink {
+public:
+    void Write(const void* bytes, std::size_t count) override {
+        text.append(static_cast<const char*>(bytes), count);
+    }
+    std::string text;
+};
+
+// Standard input may be a regular file that another program has read part of:
+// its bytes from the position on are the input, whether the engine reads them in
+// turn (one thread) or its workers read them at offsets.
+TEST_F(FileInputSourceTest, AFileIsReadFromWhereItsPositionStands) {
+    const auto key = CountingKey();
+    const std::string plain = "ABCDEFGHIJ";
+    const auto encode = [&](std::span<const std::uint8_t> bytes) {
+        TextSink cipher;
+        NullProgressSink quiet;
+        WriteCipherHeader(cipher, 5);
+        EncodeBytes(*key, bytes, 5, cipher, quiet);
+        return cipher.text;
+    };
+    const auto bytesOf = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    for (const std::size_t skipped : {std::size_t{0}, std::size_t{3}}) {
+        const std::string rest = plain.substr(skipped);
+        const std::string cipher = encode(bytesOf(rest));
+        const std::string plainFile = Write("plain", plain);
+        const std::string cipherFile = Write("cipher", std::string(skipped, '#') + cipher);
+        for (const unsigned threads : {1u, 2u, 0u}) {
+            SCOPED_TRACE("skipped " + std::to_string(skipped) + ", threads " +
+                         std::to_string(threads));
+            const auto run = [&](const std::string& path, bool encrypt) {
+                zsys::File file = zsys::File::Open(path, zsys::Access::Read, zsys::Lock::Shared);
+                file.Seek(static_cast<std::int64_t>(skipped), zsys::SeekFrom::Begin);
+                FileInputSource source(file, file.Size() - skipped);
+                TextSink output;
+                NullProgressSink quiet;
+                if (encrypt) {
+                    WriteCipherHeader(output, 5);
+                    EncodeStream(*key, source, source.AnnouncedSize(), 5, output, quiet, {threads});
+                } else {
+                    DecodeStream(*key, source, source.AnnouncedSize(), output, quiet, {threads});
+                }
+                return output.text;
+            };
+            EXPECT_EQ(run(plainFile, true), cipher);
+            EXPECT_EQ(run(cipherFile, false), rest);
+        }
+    }
+}
+
+// A file cut after it was sized, by its last byte alone or by more: every way of
+// reading it fails as having become shorter, with the output of the bytes before.
+TEST_F(FileInputSourceTest, AFileCutBeforeItIsReadFailsAtTheCut) {
+    const auto key = CountingKey();
+    const std::string plain = "ABCDEFGHIJKL";
+    const std::string cipher = "0 65 0 0 0 0 0 0 0 0 0 0 0 ";
+    const EngineOptions shapes[] = {{1}, {2}, {0}, {2, 4, 4}, {3, 4, 2}};
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}})
+        for (const EngineOptions& options : shapes)
+            for (const bool encrypt : {true, false}) {
+                SCOPED_TRACE("cut by " + std::to_string(cut) + ", threads " +
+                             std::to_string(options.threads) + ", window " +
+                             std::to_string(options.windowBytes) +
+                             (encrypt ? ", encrypting" : ", decrypting"));
+                const std::string& text = encrypt ? plain : cipher;
+                const std::string path = Write("in", text);
+                RegularFileInput input(path);
+                fs::resize_file(path, text.size() - cut);
+                TextSink output;
+                NullProgressSink quiet;
+                try {
+                    if (encrypt)
+                        EncodeStream(*key, input.Source(), input.Size(), 0, output, quiet, options);
+                    else
+                        DecodeStream(*key, input.Source(), input.Size(), output, quiet, options);
+                    ADD_FAILURE() << "a file cut short was taken whole";
+                } catch (const zsys::SystemError& error) {
+                    EXPECT_EQ(error.Kind(), zsys::ErrorKind::Shrunk);
+                }
+                // The bytes before the cut, and those only: a token cut is no token.
+                const std::string kept = text.substr(0, text.size() - cut);
+                if (encrypt)
+                    EXPECT_EQ(output.text, cipher.substr(2, 2 * kept.size() + 1));
+                else
+                    EXPECT_EQ(output.text, plain.substr(0, static_cast<std::size_t>(std::count(
+                                                               kept.begin(), kept.end(), ' ')) -
+                                                               1));
+            }
 }
 
 TEST_F(FileInputSourceTest, AStreamGivesItsProbedBytesFirstAndHasNoSize) {

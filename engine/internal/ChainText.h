@@ -1,19 +1,18 @@
 #pragma once
 // The encoder's chain of scans over a stretch of input, and the text it writes:
-// the pieces that workers and the ordered writer share.
-#include "engine/DecimalText.h"
-#include "engine/KeyMatchIndex.h"
+// the pieces that workers and the ordered writer share. The scans follow the rule
+// of ScanPosition (Cipher.h), in the fast form of KeyMatchIndex.
+#include "engine/internal/Compiler.h"
+#include "engine/internal/DecimalText.h"
+#include "engine/internal/KeyMatchIndex.h"
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 struct Match {
     std::int64_t position; // Length() or more when the scan fails
@@ -80,15 +79,18 @@ inline std::size_t EncodeRange(const KeyMatchIndex::View& index, const ShortNumb
 
 enum class ChainStop { None, Unreachable, TooFar };
 
-// The chain's state before every CheckpointStride-th byte of a window: where two
-// chains are compared, and where the text of a byte is found again.
+// Checkpoint c of a window's chain holds the chain's position before byte
+// c * CheckpointStride of the window, and the offset of that byte's number in the
+// text: where two chains are compared, and where the text of a byte is found
+// again. Every chain has checkpoint 0, and one for every stride it began.
 inline constexpr std::size_t CheckpointStride = 64;
 struct Checkpoint {
     std::int64_t p;
     std::size_t offset; // into the text
 };
 
-// One window's chain: its text, checkpoints and where it stopped.
+// One window's chain: its text, checkpoints and where it stopped. A worker's
+// result, and the writer's scratch while it fixes one up.
 struct ChainText {
     std::unique_ptr<char[]> text;
     std::size_t capacity = 0;
@@ -98,7 +100,8 @@ struct ChainText {
     std::int64_t endP = 0;   // after the last byte encoded
     std::size_t encoded = 0; // bytes encoded: all, or up to the one that stopped the chain
     ChainStop stop = ChainStop::None;
-    std::int64_t failP = 0; // the failing scan's start (TooFar: the distance)
+    std::int64_t failedScanFrom = 0; // Unreachable: where the failing scan began
+    std::int64_t tooFarDistance = 0; // TooFar: the first distance, beyond 32 bits
 
     // Room for `count` bytes' text: 7 per byte, 11 for a first byte, and the 8
     // that a number is copied with.
@@ -118,29 +121,50 @@ struct ChainText {
     }
     std::size_t Length() const { return static_cast<std::size_t>(cursor - text.get()); }
     void AddCheckpoint(std::int64_t p) { checkpoints.push_back({p, Length()}); }
-    void Stop(ChainStop kind, std::size_t at, std::int64_t value) {
-        stop = kind;
+    void StopUnreachable(std::size_t at, std::int64_t scanFrom) {
+        stop = ChainStop::Unreachable;
         encoded = at;
-        failP = value;
+        failedScanFrom = scanFrom;
+        endP = scanFrom;
+    }
+    void StopTooFar(std::int64_t distance) {
+        stop = ChainStop::TooFar;
+        encoded = 0;
+        tooFarDistance = distance;
     }
 
-    // Encodes bytes [from, count) from p with a checkpoint at every stride.
-    void Encode(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
-                const std::uint8_t* bytes, std::size_t from, std::size_t count, std::int64_t p) {
+    // Encodes bytes [from, count) of the window from p, adding the checkpoints of
+    // the strides it begins. Before each, `meets(c, p)` may stop the run: then it
+    // returns c, and the chain's end is its caller's to set. Otherwise it runs to
+    // the end of the bytes, or to the first byte it cannot reach, and returns
+    // nothing.
+    template <typename Meets>
+    std::optional<std::size_t> EncodeStrides(const KeyMatchIndex::View& scanner,
+                                             const ShortNumberTexts& texts,
+                                             const std::uint8_t* bytes, std::size_t from,
+                                             std::size_t count, std::int64_t p, Meets&& meets) {
         for (std::size_t at = from; at < count;) {
             const std::size_t to = std::min((at / CheckpointStride + 1) * CheckpointStride, count);
-            if (at % CheckpointStride == 0)
+            if (at % CheckpointStride == 0) {
+                if (meets(at / CheckpointStride, p))
+                    return at / CheckpointStride;
                 AddCheckpoint(p);
+            }
             const std::size_t stopped = EncodeRange(scanner, texts, bytes, at, to, p, cursor);
             if (stopped < to) {
-                Stop(ChainStop::Unreachable, stopped, p);
-                endP = p;
-                return;
+                StopUnreachable(stopped, p);
+                return std::nullopt;
             }
             at = to;
         }
         encoded = count;
         endP = p;
+        return std::nullopt;
+    }
+    void Encode(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
+                const std::uint8_t* bytes, std::size_t from, std::size_t count, std::int64_t p) {
+        EncodeStrides(scanner, texts, bytes, from, count, p,
+                      [](std::size_t, std::int64_t) { return false; });
     }
 
     // The text offset just after the number of byte `index` (< encoded).
@@ -160,7 +184,7 @@ private:
     static const char* AfterSpaces(const char* at, std::size_t count) {
         if (count == 0)
             return at;
-#if defined(__SSE2__)
+#if ZANDREL_SSE2
         const __m128i space = _mm_set1_epi8(' ');
         for (;; at += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -179,60 +203,4 @@ private:
         return at;
 #endif
     }
-};
-
-// The writer's fix-up of a window whose guessed start was wrong: the true chain
-// re-run from the true start until it meets the worker's chain at a checkpoint,
-// the worker's text from there on kept.
-class ChainFixer {
-public:
-    explicit ChainFixer(std::size_t windowBytes) : windowBytes_(windowBytes) {}
-
-    void Rerun(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts,
-               const std::uint8_t* bytes, std::size_t count, std::int64_t trueP, ChainText& chain) {
-        scratch_.Reserve(std::max(count, windowBytes_));
-        scratch_.Clear();
-        scratch_.startP = trueP;
-        std::int64_t p = trueP;
-        for (std::size_t c = 0; c * CheckpointStride < count; ++c) {
-            if (c < chain.checkpoints.size() && chain.checkpoints[c].p == p) {
-                Splice(chain, c);
-                return;
-            }
-            scratch_.AddCheckpoint(p);
-            const std::size_t to = std::min((c + 1) * CheckpointStride, count);
-            const std::size_t stopped =
-                EncodeRange(scanner, texts, bytes, c * CheckpointStride, to, p, scratch_.cursor);
-            if (stopped < to) {
-                scratch_.Stop(ChainStop::Unreachable, stopped, p);
-                scratch_.endP = p;
-                std::swap(scratch_, chain);
-                return;
-            }
-        }
-        scratch_.encoded = count;
-        scratch_.endP = p;
-        std::swap(scratch_, chain);
-    }
-
-private:
-    // The chains agree from checkpoint c on: the worker's text from there follows ours.
-    void Splice(ChainText& chain, std::size_t c) {
-        const std::size_t tailFrom = chain.checkpoints[c].offset;
-        const std::size_t ours = scratch_.Length();
-        const std::size_t tail = chain.Length() - tailFrom;
-        std::memcpy(scratch_.cursor, chain.text.get() + tailFrom, tail);
-        scratch_.cursor += tail;
-        for (std::size_t k = c; k < chain.checkpoints.size(); ++k)
-            scratch_.checkpoints.push_back(
-                {chain.checkpoints[k].p, chain.checkpoints[k].offset - tailFrom + ours});
-        scratch_.encoded = chain.encoded;
-        scratch_.stop = chain.stop;
-        scratch_.failP = chain.failP;
-        scratch_.endP = chain.endP;
-        std::swap(scratch_, chain);
-    }
-
-    std::size_t windowBytes_;
-    ChainText scratch_;
 };

@@ -10,14 +10,16 @@
 #include <thread>
 #include <vector>
 
-// The engine's one pool of worker threads, sized to the hardware and started on
-// first use. Tasks never wait for one another, so calls of the engine nested in a
-// PumpEvents of another share the pool without deadlock.
+// The engine's one pool of worker threads, started on first use with one per
+// core and grown when a run asks for more (RunPlan). Tasks never wait for one
+// another, so calls of the engine nested in a PumpEvents of another share the
+// pool without deadlock.
 //
 // The engine hands out a task every fraction of a millisecond and waits for each.
-// Waking a sleeping thread costs tens of microseconds on a virtual machine, so
-// workers and waiters first look again for a short while before they sleep, and
-// nobody is woken who is not asleep.
+// Waking a sleeping thread costs tens of microseconds on a virtual machine, so an
+// idle worker first looks again for a short while before it sleeps, and nobody is
+// woken who is not asleep. A waiter for a ticket sleeps at once: it waits while
+// every worker is busy, and looking again would take a core from one of them.
 class ThreadPool {
 public:
     // A task's completion, awaited on the submitting thread.
@@ -52,8 +54,12 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    unsigned Size() const { return static_cast<unsigned>(workers_.size()); }
+    unsigned Size() const { return size_.load(std::memory_order_acquire); }
+    // Starts workers until there are at least `threads`.
+    void Reserve(unsigned threads);
     Ticket Submit(std::function<void()> task);
+    // Workers asleep now, waiting for a task (for tests).
+    unsigned Sleeping();
 
 private:
     void Work();
@@ -63,10 +69,8 @@ private:
     std::deque<std::function<void()>> queue_;
     std::atomic<std::size_t> queued_{0}; // queue_.size(), for looking without the lock
     unsigned sleeping_ = 0;              // under mutex_
-    bool stopping_ = false;
+    bool stopping_ = false;              // under mutex_
+    std::mutex growing_;                 // held while workers_ changes
     std::vector<std::thread> workers_;
+    std::atomic<unsigned> size_{0}; // workers_.size()
 };
-
-// The number of workers a call keeps busy: the pool's size for 0, otherwise
-// `wanted` (more than the pool has only queue up, which tests use on small machines).
-unsigned EngineThreads(unsigned wanted);

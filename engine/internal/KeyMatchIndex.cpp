@@ -1,4 +1,4 @@
-#include "engine/KeyMatchIndex.h"
+#include "engine/internal/KeyMatchIndex.h"
 #include "engine/EngineError.h"
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "engine/ProgressPoints.h"
+#include "engine/internal/ProgressPoints.h"
 #include "engine/Sinks.h"
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/KeyFile.h"
+#include "engine/internal/Compiler.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +47,8 @@ public:
         void Prefetch(std::int64_t from, std::uint8_t value) const {
             const std::uint32_t* entry =
                 table_ + value * rowLength_ + static_cast<std::uint64_t>(from) / BlockSize;
-            __builtin_prefetch(entry);
-            __builtin_prefetch(entry + 16);
+            PrefetchForRead(entry);
+            PrefetchForRead(entry + 16);
         }
 
     private:

@@ -1,4 +1,5 @@
-#include "engine/ThreadPool.h"
+#include "engine/internal/ThreadPool.h"
+#include "engine/internal/Compiler.h"
 #include <algorithm>
 #include <chrono>
 
@@ -14,9 +15,7 @@ template <typename Ready> bool LookAgain(Ready&& ready) {
         for (int k = 0; k < 64; ++k) {
             if (ready())
                 return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
+            SpinPause();
         }
         if (std::chrono::steady_clock::now() >= until)
             return false;
@@ -53,9 +52,20 @@ ThreadPool& ThreadPool::Shared() {
 }
 
 ThreadPool::ThreadPool(unsigned threads) {
-    workers_.reserve(threads);
-    for (unsigned k = 0; k < threads; ++k)
+    Reserve(threads);
+}
+
+void ThreadPool::Reserve(unsigned threads) {
+    std::lock_guard lock(growing_);
+    while (workers_.size() < threads) {
         workers_.emplace_back([this] { Work(); });
+        size_.store(static_cast<unsigned>(workers_.size()), std::memory_order_release);
+    }
+}
+
+unsigned ThreadPool::Sleeping() {
+    std::lock_guard lock(mutex_);
+    return sleeping_;
 }
 
 ThreadPool::~ThreadPool() {
@@ -64,6 +74,7 @@ ThreadPool::~ThreadPool() {
         stopping_ = true;
     }
     queueChanged_.notify_all();
+    std::lock_guard lock(growing_);
     for (auto& worker : workers_)
         worker.join();
 }
@@ -119,9 +130,4 @@ void ThreadPool::Work() {
         }
         task();
     }
-}
-
-unsigned EngineThreads(unsigned wanted) {
-    constexpr unsigned Most = 256;
-    return std::min(wanted == 0 ? ThreadPool::Shared().Size() : wanted, Most);
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The decoder's first stage: a window's cipher text cut into tokens and each
+// token converted to its number, on a worker. The conversion is that of
+// CipherTokenValue (Cipher.h): leading bytes 9 to 13 skipped, an optional sign,
+// digits wrapping modulo 2^32, the rest of the token ignored.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What the parse of one window's text found. Written by the parse alone; read
+// after its ticket (or, inline, after the call).
+struct ParsedTokens {
+    std::unique_ptr<std::int32_t[]> values;  // one number per token
+    std::unique_ptr<std::uint32_t[]> afters; // per token: the text index after its space
+    std::size_t capacity = 0;                // of both arrays
+    std::size_t count = 0;                   // tokens
+    std::size_t firstValueStart = 0;         // text index of the first number's token
+    bool headerAlone = false;                // the header was the whole text, without its space
+    std::int32_t headerValue = 0;
+    std::optional<std::size_t> zeroAt; // a byte 0 ended the parse there
+
+    // Room for the tokens of a text of up to `textBytes` bytes (one per byte at most).
+    void Reserve(std::size_t textBytes);
+    std::size_t TokenStart(std::size_t token) const {
+        return token == 0 ? firstValueStart : afters[token - 1];
+    }
+};
+
+// Parses text [text, text + size), which begins at a token and ends after a space
+// or at the input's end: a last token without its space counts, unless it is
+// white space only (a line break an editor added). With `header`, the first token
+// is the header. The parse stops at a byte 0 (zeroAt). It reads inside the text
+// only.
+void ParseCipherText(const std::uint8_t* text, std::size_t size, bool header, ParsedTokens& parsed);
+
+// A short token that converts as [begin, end) does, and goes on converting the
+// same when more bytes of the token follow: the conversion's state written out.
+// Keeps the memory for a token that never ends (no space for gigabytes) small.
+// [begin, end) holds no space and no byte 0.
+std::vector<std::uint8_t> ShortTokenFor(const std::uint8_t* begin, const std::uint8_t* end);
+
+// The last space in [bytes, bytes + count), or null.
+const std::uint8_t* LastSpaceIn(const std::uint8_t* bytes, std::size_t count);

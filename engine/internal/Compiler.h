@@ -1,0 +1,41 @@
+#pragma once
+// What the engine's hot loops ask of the compiler, in one place: GCC and Clang
+// spell it with attributes and builtins, any other compiler gets the plain
+// meaning (the code is correct without every one of these, only slower).
+
+#if defined(__GNUC__)
+// Kept out of line: inlined into a large caller, a loop's state would live on the stack.
+#define ZANDREL_NOINLINE __attribute__((noinline))
+// For a small lambda in a hot loop that the compiler would otherwise call.
+#define ZANDREL_ALWAYS_INLINE __attribute__((always_inline))
+// Pointers whose memory no other pointer of the call reaches.
+#define ZANDREL_RESTRICT __restrict
+#else
+#define ZANDREL_NOINLINE
+#define ZANDREL_ALWAYS_INLINE
+#define ZANDREL_RESTRICT
+#endif
+
+// The SIMD switch: 1 where SSE2 is there (every x86-64), with its intrinsics.
+#if defined(__SSE2__)
+#define ZANDREL_SSE2 1
+#include <emmintrin.h>
+#else
+#define ZANDREL_SSE2 0
+#endif
+
+// Brings the cache line at `at` in for reading; a hint only.
+inline void PrefetchForRead(const void* at) {
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// In a spin loop: lets the core's other hardware thread run meanwhile.
+inline void SpinPause() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_ia32_pause();
+#endif
+}

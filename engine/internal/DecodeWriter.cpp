@@ -1,0 +1,101 @@
+#include "engine/internal/DecodeWriter.h"
+#include "engine/EngineError.h"
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace {
+
+[[noreturn]] void RaiseByteZero(std::int64_t offset) {
+    throw EngineError(EngineErrorKind::CipherText,
+                      "cipher text offset " + std::to_string(offset) + ": byte 0 inside a number");
+}
+
+[[noreturn]] void RaiseOutsideKey(std::int64_t tokenOffset, std::int32_t distance,
+                                  std::int64_t position, std::int32_t length) {
+    throw EngineError(EngineErrorKind::CipherText,
+                      "cipher text offset " + std::to_string(tokenOffset) + ": the number " +
+                          std::to_string(distance) + " leads to key position " +
+                          std::to_string(position) + ", outside the key of " +
+                          std::to_string(length) + " bytes");
+}
+
+// Every cipher text holds at least its header's space: a text without one (a
+// line of words, a file of digits) is something else, which decoded would give
+// nothing at all and look like success.
+[[noreturn]] void RaiseNoSpace() {
+    throw EngineError(EngineErrorKind::CipherText, "not a cipher text: it holds no space");
+}
+
+} // namespace
+
+bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
+    if (job.skip)
+        return true;
+    const ParsedTokens& tokens = job.tokens;
+    if (job.header && tokens.headerAlone)
+        RaiseNoSpace();
+    const std::uint32_t* const afters = tokens.afters.get();
+    const std::uint8_t* const out = job.keyBytes.get();
+    std::size_t written = 0;
+    for (std::size_t j = 0; j < tokens.count;) {
+        const std::size_t from = j;
+        // The stretch up to the next report: a stride's worth of bytes, or the
+        // first number whose read point reaches the next percentage.
+        std::size_t to = std::min(tokens.count, j + (ProgressStride - sinceReport_));
+        bool report = to - j == ProgressStride - sinceReport_;
+        if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
+            const std::int64_t threshold =
+                reportAt_ - job.origin + static_cast<std::int64_t>(job.carry);
+            // Mostly the stretch ends before the next percentage: one look at
+            // its last number tells, without a search through numbers a
+            // worker wrote.
+            const std::uint32_t* reaching =
+                threshold <= 0 ? afters + j
+                : afters[to - 1] < static_cast<std::uint64_t>(threshold)
+                    ? afters + to
+                    : std::lower_bound(afters + j, afters + to,
+                                       static_cast<std::uint64_t>(threshold),
+                                       [](std::uint32_t a, std::uint64_t t) { return a < t; });
+            if (reaching < afters + to) {
+                to = static_cast<std::size_t>(reaching - afters) + 1;
+                report = true;
+            }
+        }
+        // A stream of unknown size, or one that ended elsewhere than announced,
+        // gets a report after its last number; the percentages alone would not
+        // show the end.
+        if (to == tokens.count && job.last &&
+            (writer_.InputSize() < 0 || bytesRead != writer_.InputSize()))
+            report = true;
+        if (job.good < to) {
+            const std::int32_t f = tokens.values[job.good];
+            const std::int64_t sum = job.failE + f;
+            writer_.Piece(out + written, job.good - written);
+            RaiseOutsideKey(job.StreamOffset(tokens.TokenStart(job.good)), f,
+                            sum > key_.KeyLength ? f : sum, key_.KeyLength);
+        }
+        j = to;
+        sinceReport_ += to - from;
+        if (report) {
+            writer_.Piece(out + written, to - written);
+            written = to;
+            const std::int64_t readPoint = job.StreamOffset(afters[to - 1]);
+            Report(readPoint);
+            sinceReport_ = 0;
+            reportAt_ = reports_.After(readPoint);
+        }
+    }
+    if (tokens.count > written)
+        writer_.Piece(out + written, tokens.count - written);
+    if (tokens.zeroAt)
+        RaiseByteZero(job.StreamOffset(*tokens.zeroAt));
+    return !job.last;
+}
+
+void DecodeWriter::Report(std::int64_t readPoint) {
+    writer_.Report(readPoint, [&] {
+        const std::int64_t size = writer_.InputSize();
+        return readPoint >= size ? 100 : DecoderPercent(size - readPoint, size);
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The decoder's last stage, on the calling thread, in input order: a window's
+// key bytes handed to the sink, cut at the report points, then the failure the
+// window holds, if any. Only this stage raises the cipher text's failures, so
+// that the sink has the bytes of every number before the failing one.
+#include "engine/KeyFile.h"
+#include "engine/internal/DecodeWindow.h"
+#include "engine/internal/ProgressPoints.h"
+#include "engine/internal/WindowWriter.h"
+#include <cstddef>
+#include <cstdint>
+
+class DecodeWriter {
+public:
+    DecodeWriter(const KeyBuffer& key, OutputSink& output, ProgressSink& progress,
+                 std::int64_t inputSize)
+        : key_(key), writer_(output, progress, inputSize), reports_(inputSize) {}
+
+    OutputSink& Output() { return writer_.Output(); }
+    // Writes the window; false when decoding ends in it. `bytesRead`: the input
+    // bytes read so far, for the report after the input's last number.
+    bool Write(const DecodeWindow& job, std::int64_t bytesRead);
+    void WindowDone() { writer_.WindowDone(); }
+
+private:
+    void Report(std::int64_t readPoint);
+
+    const KeyBuffer& key_;
+    WindowWriter writer_;
+    DecoderReportPoints reports_;
+    std::int64_t reportAt_ = 0; // the first number always reports
+    std::size_t sinceReport_ = 0;
+};

@@ -1,0 +1,265 @@
+#include "engine/Cipher.h"
+#include "engine/CipherStream.h"
+#include "engine/EngineError.h"
+#include "engine/internal/DecimalText.h"
+#include "engine/internal/EncoderChain.h"
+#include "engine/internal/ProgressPoints.h"
+#include "engine/internal/RunPlan.h"
+#include "engine/internal/StreamPipeline.h"
+#include "engine/internal/ThreadPool.h"
+#include "engine/internal/WindowWriter.h"
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The encoder over a stream, on all cores. The chain of scan positions is
+// sequential: each scan starts where the previous one ended. But a chain started
+// from a guessed position soon meets the true one, and from there on both give
+// the same distances. So each worker runs its guessed chain over a warm-up
+// stretch before its window, then encodes the window; the writer, on the calling
+// thread, takes the windows in order and checks each guessed start against the
+// true end of the window before. Where they differ it re-runs the true chain
+// until it meets the worker's at a checkpoint and replaces only that stretch of
+// text, or the whole window when the chains never meet (a periodic key).
+
+namespace {
+
+// One window of input with the warm-up bytes before it, and its encoding.
+//
+// Who writes what: the calling thread sets up a window (first, warm, the input's
+// size, and reading in turn its bytes and count) before it submits the worker's
+// task; the worker writes the chain (and reading at offsets the bytes, count and
+// readError) before `done`; the calling thread reads them after done.Wait and
+// then alone changes the chain (the fix-up) and writes it out. The ticket orders
+// the two. Reading in turn, the next window's warm-up bytes are copied from this
+// one's input while its worker may read it too: both only read.
+struct EncodeWindow {
+    std::vector<std::uint8_t> input; // warm-up bytes, then the window's own
+    std::size_t warm = 0;
+    std::size_t count = 0;
+    std::int64_t first = 0; // stream index of the window's first byte
+    ChainText chain;
+    ThreadPool::Ticket done;
+    std::exception_ptr readError;
+
+    void WaitForTasks() noexcept { done.Settle(); }
+    void Reuse() { done = {}; }
+    const std::uint8_t* Bytes() const { return input.data() + warm; }
+};
+
+class StreamEncoder {
+public:
+    StreamEncoder(const KeyBuffer& key, std::int64_t inputSize, std::int32_t startOffset,
+                  OutputSink& output, ProgressSink& progress, const EngineOptions& options)
+        : writer_(output, progress, inputSize), reports_(inputSize),
+          plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
+          warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
+          cipher_(key, startOffset, window_), trueP_(startOffset) {}
+
+    ~StreamEncoder() { jobs_.WaitForAll(); }
+
+    void Run(InputSource& input) {
+        ReleaseOnFailure release(writer_.Output());
+        source_.Start(input, plan_.ReadAtOffsets(input));
+        RunWindows(*this, jobs_, writer_);
+    }
+
+    // The stage of the shared loop (RunWindows).
+
+    // Reading in turn, the calling thread reads the windows, one after the other.
+    // Reading at offsets, each worker reads its own window and the warm-up bytes
+    // before it; the input ends at the first window that comes short, and the
+    // windows planned past it are dropped.
+    void Fill() {
+        if (source_.AtOffsets()) {
+            while (!ended_ && jobs_.Size() < inFlight_) {
+                SubmitReadingWindow(planned_);
+                planned_ += static_cast<std::int64_t>(window_);
+            }
+            return;
+        }
+        while (!source_.Done() && jobs_.Size() < inFlight_)
+            ReadWindow();
+    }
+
+    // Waits for the window's chain (or runs it, inline), and fixes it up where its
+    // guessed start was not the true one.
+    std::optional<bool> Settle(EncodeWindow& job) {
+        bool last;
+        if (source_.AtOffsets()) {
+            job.done.Wait();
+            if (job.readError) {
+                source_.EndWith(job.readError);
+                return std::nullopt;
+            }
+            const bool full = job.count == window_;
+            if (!full) {
+                // Whether the end is an end or a failure, the probe tells.
+                ended_ = true;
+                source_.EndWith(
+                    source_.ProbeAt(job.first + static_cast<std::int64_t>(job.count)).failure);
+            }
+            if (job.count == 0)
+                return std::nullopt;
+            // Whether a byte follows, asked here rather than of the next window's
+            // worker, which may not have begun. A failure there is the next
+            // window's to report.
+            last = !full || source_.ProbeAt(job.first + static_cast<std::int64_t>(window_)).at !=
+                                Probe::At::More;
+        } else {
+            last = source_.Done() && jobs_.Size() == 1;
+            if (!plan_.Inline())
+                job.done.Wait();
+            else if (job.first == 0)
+                cipher_.RunFirst(job.Bytes(), job.count, job.chain);
+            else
+                cipher_.RunFrom(job.Bytes(), job.count, trueP_, job.chain);
+        }
+        cipher_.Fix(job.Bytes(), job.count, trueP_, job.chain);
+        return last;
+    }
+
+    bool Write(const EncodeWindow& job, bool last) {
+        WriteWindow(job, last);
+        trueP_ = job.chain.endP;
+        // Read at offsets, a short window is the input's last.
+        return !(source_.AtOffsets() && job.count != window_);
+    }
+    void Written() {}
+    void RaiseReadFailure() const { source_.RaiseIfFailed(); }
+
+private:
+    void SubmitReadingWindow(std::int64_t first) {
+        EncodeWindow& job = jobs_.PushBack();
+        job.first = first;
+        job.warm = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_), first));
+        job.input.resize(job.warm + window_);
+        job.count = 0;
+        job.readError = nullptr;
+        job.chain.Reserve(window_);
+        job.done = ThreadPool::Shared().Submit([this, &job] {
+            const ChunkRead read = source_.ReadAt(job.first, job.input.data() + job.warm, window_);
+            job.count = read.count;
+            job.readError = read.failure;
+            // The warm-up bytes were the window before's, which reports their
+            // failure; without them the chain simply starts from a guess.
+            std::size_t warm = 0;
+            if (job.count > 0 && job.warm > 0)
+                warm = source_
+                           .ReadAt(job.first - static_cast<std::int64_t>(job.warm),
+                                   job.input.data(), job.warm)
+                           .count;
+            if (job.count == 0)
+                return;
+            if (job.first == 0)
+                cipher_.RunFirst(job.Bytes(), job.count, job.chain);
+            else
+                cipher_.RunGuessed(job.input.data(), warm == job.warm ? warm : 0, job.Bytes(),
+                                   job.count, job.chain);
+        });
+    }
+
+    void ReadWindow() {
+        // The warm-up bytes are the end of the window before, which is still in the
+        // queue (a worker may be reading it too) unless this is the first window.
+        const EncodeWindow* before = jobs_.Empty() ? nullptr : &jobs_.Back();
+        EncodeWindow& job = jobs_.PushBack();
+        const std::size_t available = before ? before->warm + before->count : 0;
+        job.warm = std::min(warmUp_, available);
+        job.input.resize(job.warm + window_);
+        if (job.warm > 0)
+            std::memcpy(job.input.data(), before->input.data() + available - job.warm, job.warm);
+        job.count = source_.Fill(job.input.data() + job.warm, window_);
+        if (job.count == 0) {
+            jobs_.PopBack();
+            return;
+        }
+        job.first = next_;
+        next_ += static_cast<std::int64_t>(job.count);
+        job.chain.Reserve(job.count);
+        if (!plan_.Inline())
+            job.done = ThreadPool::Shared().Submit([this, &job] {
+                if (job.first == 0)
+                    cipher_.RunFirst(job.Bytes(), job.count, job.chain);
+                else
+                    cipher_.RunGuessed(job.input.data(), job.warm, job.Bytes(), job.count,
+                                       job.chain);
+            });
+    }
+
+    void WriteWindow(const EncodeWindow& job, bool last) {
+        const ChainText& chain = job.chain;
+        const std::int64_t end = job.first + static_cast<std::int64_t>(chain.encoded);
+        const std::int64_t lastByte = last && chain.stop == ChainStop::None
+                                          ? end - 1
+                                          : std::numeric_limits<std::int64_t>::max();
+        std::size_t written = 0;
+        for (;;) {
+            const std::int64_t at = std::min(nextReport_, lastByte);
+            if (at >= end)
+                break;
+            const std::size_t textEnd =
+                chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
+            writer_.Piece(chain.text.get() + written, textEnd - written);
+            written = textEnd;
+            writer_.Report(at + 1, [&] {
+                return at < writer_.InputSize() ? EncoderPercent(at, writer_.InputSize()) : 100;
+            });
+            if (at == lastByte)
+                break;
+            nextReport_ = reports_.After(at);
+        }
+        if (chain.Length() > written)
+            writer_.Piece(chain.text.get() + written, chain.Length() - written);
+        if (chain.stop != ChainStop::None)
+            cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
+    }
+
+    WindowWriter writer_;
+    EncoderReportPoints reports_;
+    std::int64_t nextReport_ = EncoderReportPoints::First();
+    const RunPlan plan_;
+    const std::size_t window_;
+    const std::size_t warmUp_;
+    const std::size_t inFlight_;
+    EncoderChain cipher_;
+    // Read by workers too (ReadAt), set before the first window.
+    ChunkSource source_;
+    // Reading at offsets: the next window's offset, and whether a window came short.
+    std::int64_t planned_ = 0;
+    bool ended_ = false;
+    // Reading in turn: the stream index of the next window.
+    std::int64_t next_ = 0;
+    std::int64_t trueP_; // the true chain's position after the windows written
+    WindowQueue<EncodeWindow> jobs_;
+};
+
+} // namespace
+
+void WriteCipherHeader(OutputSink& output, std::int32_t startOffset) {
+    char text[MaxDecimalChars + 1];
+    char* end = AppendDecimal(text, std::int64_t{startOffset});
+    *end++ = ' ';
+    output.Write(text, static_cast<std::size_t>(end - text));
+}
+
+void EncodeStream(const KeyBuffer& key, InputSource& input, std::int64_t inputSize,
+                  std::int32_t startOffset, OutputSink& output, ProgressSink& progress,
+                  const EngineOptions& options) {
+    StreamEncoder encoder(key, inputSize, startOffset, output, progress, options);
+    encoder.Run(input);
+}
+
+void EncodeBytes(const KeyBuffer& key, std::span<const std::uint8_t> input,
+                 std::int32_t startOffset, OutputSink& output, ProgressSink& progress) {
+    if (input.empty())
+        return;
+    SpanSource source(input);
+    EncodeStream(key, source, static_cast<std::int64_t>(input.size()), startOffset, output,
+                 progress);
+}

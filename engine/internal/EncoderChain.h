@@ -1,0 +1,66 @@
+#pragma once
+// The encoder's cipher for one window, apart from any scheduling: which chain of
+// scans encodes it, and how the writer mends a guess. Its rules:
+//
+// - The input's first byte is scanned from the start offset, which may lie before
+//   the key or beyond its end: one whole Scan, whose distance may exceed what the
+//   cipher text's 32-bit numbers carry (TooFar).
+// - Any other window's chain starts from a guessed position and runs first over
+//   the warm-up bytes before the window, so that it has met the true chain by the
+//   window's start. A byte the guessed chain cannot reach starts a fresh guess
+//   after it: the true chain would have stopped there, and the window that holds
+//   that byte reports it.
+// - The fix-up: where a window's guessed start differs from the true chain's
+//   position, the writer re-runs the true chain until it stands where the guessed
+//   one stood at a checkpoint (ChainText.h); from there on both give the same
+//   numbers, so the rest of the window's text is kept. Chains that never meet (a
+//   periodic key) are re-run over the whole window.
+#include "engine/KeyFile.h"
+#include "engine/internal/ChainText.h"
+#include "engine/internal/KeyMatchIndex.h"
+#include <cstddef>
+#include <cstdint>
+
+// The Run calls only read the key's index and may run on many workers at once;
+// Fix uses the scratch chain and runs on the writer alone.
+class EncoderChain {
+public:
+    EncoderChain(const KeyBuffer& key, std::int32_t startOffset, std::size_t windowBytes);
+    EncoderChain(const EncoderChain&) = delete;
+    EncoderChain& operator=(const EncoderChain&) = delete;
+
+    // The first window of the input, from the start offset.
+    void RunFirst(const std::uint8_t* bytes, std::size_t count, ChainText& chain) const;
+    // Any other window from the true position before it, where that is known.
+    void RunFrom(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
+                 ChainText& chain) const;
+    // Any other window from a guess, after the `warm` bytes before it (0 where
+    // they could not be read: the guess is then checked all the same).
+    void RunGuessed(const std::uint8_t* warmUp, std::size_t warm, const std::uint8_t* bytes,
+                    std::size_t count, ChainText& chain) const;
+
+    // On the writer: makes `chain` the true chain's from `trueP` (a no-op where
+    // it started there).
+    void Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP, ChainText& chain);
+
+    // Raises the failure a chain stopped at; `offset` is the stream index of the
+    // byte it stopped before.
+    [[noreturn]] void RaiseStop(const ChainText& chain, std::uint8_t value,
+                                std::int64_t offset) const;
+
+    const KeyMatchIndex::View& Scanner() const { return scanner_; }
+
+private:
+    std::int64_t WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p) const;
+    void Splice(ChainText& chain, std::size_t c);
+
+    const KeyBuffer& key_;
+    const KeyMatchIndex index_;
+    const KeyMatchIndex::View scanner_;
+    const std::int32_t startOffset_;
+    const std::size_t windowBytes_;
+    ChainText scratch_; // the fix-up's, swapped with the chain it mends
+};
+
+// A guessed chain's start: any position inside the key will do.
+inline constexpr std::int64_t GuessedStart = 1;

@@ -1,0 +1,54 @@
+#include "engine/internal/RunPlan.h"
+#include "engine/internal/ThreadPool.h"
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// From this many workers on, the decoder's position pass goes by groups and
+// leaves the key bytes to the workers.
+constexpr unsigned WorkersForGroupPass = 8;
+
+// 0 means one per core; any count is kept to 1 ... MostThreads.
+unsigned WorkersFor(unsigned wanted) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(wanted == 0 ? cores : wanted, 1u, MostThreads);
+}
+
+} // namespace
+
+RunPlan PlanRun(const EngineOptions& options, Direction direction) {
+    RunPlan plan;
+    plan.workers = WorkersFor(options.threads);
+    const std::size_t window = std::max<std::size_t>(options.windowBytes, 1);
+    if (plan.Inline()) {
+        // One window being written and the next one read.
+        plan.windowsInFlight = 2;
+    } else {
+        // The pool really runs as many as asked for, cores or not.
+        ThreadPool::Shared().Reserve(plan.workers);
+        // One window per worker, and one more that the calling thread writes
+        // meanwhile; the decoder's position pass runs one window ahead of its
+        // writer, which takes one more.
+        plan.windowsInFlight = plan.workers + (direction == Direction::Encode ? 1 : 2);
+    }
+    if (direction == Direction::Encode) {
+        // A window keeps its size, since its warm-up costs the same however short
+        // it is: fewer windows fly when they do not fit the budget.
+        plan.windowBytes = window;
+        plan.warmUpBytes = plan.Inline() ? 0 : options.warmUpBytes;
+        const std::size_t affordable =
+            WindowMemoryBudget /
+            std::max<std::size_t>(EncodeWindowMemory(window, plan.warmUpBytes), 1);
+        if (!plan.Inline())
+            plan.windowsInFlight = std::clamp<std::size_t>(affordable, 2, plan.windowsInFlight);
+    } else {
+        // A window shrinks so that one for every worker fits the budget; its
+        // parse takes a fraction of a millisecond even so.
+        const std::size_t affordable =
+            WindowMemoryBudget / (plan.windowsInFlight * DecodeBytesPerByte);
+        plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
+        plan.passGathers = plan.workers < WorkersForGroupPass;
+    }
+    return plan;
+}

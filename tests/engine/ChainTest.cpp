@@ -1,0 +1,133 @@
+// The encoder's chain on its own: the fix-up of a guessed chain, and the text
+// offsets the writer cuts at, against chains run from the true start.
+#include "engine/internal/EncoderChain.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+// The same 64 values over and over, but for `rare` at one far position only.
+std::unique_ptr<KeyBuffer> PeriodicKeyWithRare(std::uint8_t rare, std::size_t at) {
+    auto key = std::make_unique<KeyBuffer>();
+    for (std::size_t k = 0; k < key->bytes.size(); ++k)
+        key->bytes[k] = static_cast<std::uint8_t>((k * 37) % 64);
+    key->bytes[at] = rare;
+    key->KeyLength = KeySize;
+    return key;
+}
+
+std::string TextOf(const ChainText& chain) {
+    return std::string(chain.text.get(), chain.Length());
+}
+
+void ExpectSameChain(const ChainText& got, const ChainText& expected) {
+    EXPECT_EQ(TextOf(got), TextOf(expected));
+    EXPECT_EQ(got.encoded, expected.encoded);
+    EXPECT_EQ(got.stop, expected.stop);
+    EXPECT_EQ(got.startP, expected.startP);
+    if (expected.stop == ChainStop::None) {
+        EXPECT_EQ(got.endP, expected.endP);
+    } else {
+        EXPECT_EQ(got.failedScanFrom, expected.failedScanFrom);
+    }
+    ASSERT_EQ(got.checkpoints.size(), expected.checkpoints.size());
+    for (std::size_t c = 0; c < got.checkpoints.size(); ++c) {
+        EXPECT_EQ(got.checkpoints[c].p, expected.checkpoints[c].p) << "checkpoint " << c;
+        EXPECT_EQ(got.checkpoints[c].offset, expected.checkpoints[c].offset) << "checkpoint " << c;
+    }
+}
+
+} // namespace
+
+// A window's chain from some other start, fixed up to the true start, is the chain
+// run from the true start: where the chains meet at once, later, or never, and
+// where the chain stops at an unreachable byte before or after they meet.
+TEST(EngineChain, TheFixUpGivesTheTrueChain) {
+    std::mt19937 rng(41);
+    const auto randomKey = RandomKey(KeySize, 256, rng);
+    const auto periodic = PeriodicKeyWithRare(200, 100000);
+    // Bytes of the periodic key's values, with the rare one at byte 300: from
+    // positions 100001 ... 131072 no scan reaches it.
+    auto periodicBytes = RandomBytes(1000, 64, rng);
+    auto withRare = periodicBytes;
+    withRare[300] = 200;
+    const auto randomBytes = RandomBytes(300000, 256, rng);
+    struct Case {
+        const char* name;
+        const KeyBuffer& key;
+        const std::vector<std::uint8_t>& bytes;
+        std::int64_t trueP;
+        std::int64_t workerP;
+        ChainStop stop;
+        bool meetAtCheckpointOne; // what the case is about: checked, not assumed
+    };
+    const Case cases[] = {
+        {"the same start", *randomKey, randomBytes, 5, 5, ChainStop::None, true},
+        {"chains that meet later in a random key", *randomKey, randomBytes, 5, 70000,
+         ChainStop::None, false},
+        {"chains that meet within the first stride", *periodic, periodicBytes, 110000, 110001,
+         ChainStop::None, true},
+        {"chains a period apart never meet", *periodic, periodicBytes, 110000, 110064,
+         ChainStop::None, false},
+        {"a stop after the chains met", *periodic, withRare, 110000, 110001, ChainStop::Unreachable,
+         true},
+        {"a stop where the chains never met", *periodic, withRare, 110000, 110064,
+         ChainStop::Unreachable, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncoderChain cipher(c.key, 0, c.bytes.size());
+        ChainText expected, worker;
+        expected.Reserve(c.bytes.size());
+        worker.Reserve(c.bytes.size());
+        cipher.RunFrom(c.bytes.data(), c.bytes.size(), c.trueP, expected);
+        cipher.RunFrom(c.bytes.data(), c.bytes.size(), c.workerP, worker);
+        EXPECT_EQ(worker.stop, c.stop);
+        ASSERT_EQ(expected.stop, c.stop);
+        EXPECT_EQ(worker.checkpoints[1].p == expected.checkpoints[1].p, c.meetAtCheckpointOne);
+        if (std::string(c.name).find("later") != std::string::npos) {
+            EXPECT_EQ(worker.checkpoints.back().p, expected.checkpoints.back().p)
+                << "the chains never met";
+        }
+        if (c.stop == ChainStop::Unreachable) {
+            EXPECT_EQ(expected.encoded, 300u);
+        }
+        cipher.Fix(c.bytes.data(), c.bytes.size(), c.trueP, worker);
+        ExpectSameChain(worker, expected);
+    }
+}
+
+// The writer's cut after the number of any byte: one past the (i + 1)-th space of
+// the text, at stride boundaries and beside them, and in a chain that stopped.
+TEST(EngineChain, TextEndAfterEveryByte) {
+    std::mt19937 rng(42);
+    const auto key = RandomKey(300, 256, rng); // numbers of one to three digits
+    const auto periodic = PeriodicKeyWithRare(200, 100000);
+    for (const std::size_t count : {1u, 63u, 64u, 65u, 128u, 129u, 1000u}) {
+        const auto bytes = RandomBytes(count, 256, rng);
+        EncoderChain cipher(*key, 0, count);
+        ChainText chain;
+        chain.Reserve(count);
+        cipher.RunFirst(bytes.data(), count, chain);
+        // Bytes the 300-byte key lacks stop the chain; what it encoded is cut all
+        // the same.
+        const std::string text = TextOf(chain);
+        std::size_t space = 0;
+        for (std::size_t i = 0; i < chain.encoded; ++i) {
+            space = text.find(' ', i == 0 ? 0 : space + 1);
+            ASSERT_NE(space, std::string::npos);
+            ASSERT_EQ(chain.TextEndAfter(i), space + 1) << "count " << count << ", byte " << i;
+        }
+    }
+    // A chain that stops at byte 300, after many strides.
+    auto bytes = RandomBytes(1000, 64, rng);
+    bytes[300] = 200;
+    EncoderChain cipher(*periodic, 0, bytes.size());
+    ChainText chain;
+    chain.Reserve(bytes.size());
+    cipher.RunFrom(bytes.data(), bytes.size(), 110000, chain);
+    ASSERT_EQ(chain.encoded, 300u);
+    EXPECT_EQ(chain.TextEndAfter(299), chain.Length());
+    EXPECT_EQ(chain.TextEndAfter(255), TextOf(chain).find(' ', chain.TextEndAfter(254)) + 1);
+}

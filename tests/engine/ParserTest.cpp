@@ -1,0 +1,104 @@
+// The decoder's parse of a window and its carry of an unfinished token, on their
+// own, against the plain token rule.
+#include "engine/internal/CipherTextParser.h"
+#include "tests/support/ReferenceCipher.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    std::vector<std::int32_t> values;
+    std::vector<std::uint32_t> afters;
+    std::optional<std::size_t> zeroAt;
+};
+
+Parsed Parse(const std::string& text, bool header) {
+    ParsedTokens tokens;
+    tokens.Reserve(text.size() + 1);
+    ParseCipherText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), header,
+                    tokens);
+    Parsed parsed{{tokens.values.get(), tokens.values.get() + tokens.count},
+                  {tokens.afters.get(), tokens.afters.get() + tokens.count},
+                  tokens.zeroAt};
+    return parsed;
+}
+
+Parsed Expected(const std::string& text) {
+    const ReferenceTokenList tokens =
+        ReferenceTokens(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return {tokens.values, tokens.afters, tokens.zeroAt};
+}
+
+} // namespace
+
+// Each text alone (the careful path, under 72 bytes) and between plain numbers
+// (where the 64-byte classifier reads it): the same numbers and token ends.
+TEST(EngineParser, TokensAndTheirNumbers) {
+    const std::string cases[] = {
+        "7: ",                      // ':' follows '9' and is no digit
+        "7: 8 9:: 1 ",              // the same among plain numbers
+        "4294967303 ",              // wraps modulo 2^32 to 7
+        "99999999 123456789 ",      // eight digits, then nine: the careful way
+        "-5 +6 x7 7x \n8 ",         // signs, letters, a line feed before a number
+        "1  2 ",                    // an empty token is 0
+        "3 4\n",                    // a last token with a line break
+        "3 \r\n",                   // a line break an editor added: no number
+        std::string("5 6\0 7 ", 7), // a byte 0 ends the text
+        "12 34",                    // the last number without its space
+    };
+    std::string plain;
+    for (int k = 0; k < 64; ++k)
+        plain += std::to_string(k % 10) + " ";
+    for (const std::string& text : cases)
+        for (const std::string& whole : {text, plain + text + plain}) {
+            SCOPED_TRACE("'" + whole + "'");
+            const Parsed got = Parse(whole, false);
+            const Parsed expected = Expected(whole);
+            EXPECT_EQ(got.values, expected.values);
+            EXPECT_EQ(got.afters, expected.afters);
+            EXPECT_EQ(got.zeroAt, expected.zeroAt);
+        }
+    // Every byte value between two spaces, in both paths.
+    for (int b = 1; b < 256; ++b) {
+        if (b == ' ')
+            continue;
+        const std::string token = "7" + std::string(1, static_cast<char>(b)) + "3 ";
+        for (const std::string& whole : {token, plain + token + plain})
+            EXPECT_EQ(Parse(whole, false).values, Expected(whole).values) << "byte " << b;
+    }
+}
+
+TEST(EngineParser, TheHeaderComesFirst) {
+    ParsedTokens tokens;
+    tokens.Reserve(16);
+    const std::string text = "-12 3 ";
+    ParseCipherText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), true, tokens);
+    EXPECT_EQ(tokens.headerValue, -12);
+    EXPECT_FALSE(tokens.headerAlone);
+    ASSERT_EQ(tokens.count, 1u);
+    EXPECT_EQ(tokens.values[0], 3);
+    EXPECT_EQ(tokens.TokenStart(0), 4u);
+    const std::string alone = "15";
+    ParseCipherText(reinterpret_cast<const std::uint8_t*>(alone.data()), alone.size(), true,
+                    tokens);
+    EXPECT_TRUE(tokens.headerAlone);
+}
+
+// A token carried from one window to the next is kept short; whatever follows it,
+// the short form converts as the whole token does.
+TEST(EngineParser, ACarriedTokenConvertsAsTheWholeOne) {
+    const std::string starts[] = {"",      "\n\t",          "-",     "+000",
+                                  "00012", "-999999999999", "12x34", "\r\n-7"};
+    const std::string rests[] = {"", "5", "9x", "-3", "\n", "0000000000000000001"};
+    for (const std::string& start : starts) {
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(start.data());
+        const std::vector<std::uint8_t> shortened = ShortTokenFor(begin, begin + start.size());
+        EXPECT_LE(shortened.size(), 12u) << "'" << start << "'";
+        const std::string carried(shortened.begin(), shortened.end());
+        for (const std::string& rest : rests)
+            EXPECT_EQ(ReferenceTokenValue(carried + rest), ReferenceTokenValue(start + rest))
+                << "'" << start << "' then '" << rest << "'";
+    }
+}
