@@ -107,7 +107,7 @@ fuzz:
 	@bash tests/fuzz/run.sh $(FUZZ_SECONDS)
 
 # zandrel-cli.exe for 64-bit Windows, cross-built with mingw-w64 (no window: there
-# is no Qt for it). Its tests run under wine; zandrel_cli_matches_host compares its
+# is no Qt for it). Its tests run under wine; cli_matches_host compares its
 # cipher text with that of a zandrel-cli built for this machine beside it.
 WINDOWS_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZANDREL_GUI=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_HOST_CLI=$(CURDIR)/$(WINDOWS_BUILD_DIR)/host/bin/zandrel-cli

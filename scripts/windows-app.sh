@@ -26,8 +26,8 @@ if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake
     echo "windows-app: configuring $build failed (log: $build/configure.log)" >&2
     exit 1
 fi
-cmake --build "$build" -j "$jobs" --target zandrel zandrel-cli zandrel_windows_paths_test \
-    zandrel_windows_manifest_test zandrel_companion_probe
+cmake --build "$build" -j "$jobs" --target zandrel zandrel-cli wine_paths wine_manifest \
+    wine_companion_probe
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=zandrel-$version

@@ -105,7 +105,7 @@ TEST_P(StartNumberTest, BecomesTheHeader) {
     EXPECT_EQ(Read("out"), GetParam().header);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, StartNumberTest,
+INSTANTIATE_TEST_SUITE_P(, StartNumberTest,
                          ::testing::Values(StartCase{"231001", "231001 "}, StartCase{"0", "0 "},
                                            StartCase{"-5", "-5 "}, StartCase{"+12", "12 "},
                                            StartCase{"  7", "7 "}, StartCase{"$10", "16 "},

@@ -57,7 +57,7 @@ const Command Encrypt = Command::Encrypt;
 const Command Decrypt = Command::Decrypt;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cli, AcceptedCommandLine,
+    , AcceptedCommandLine,
     ::testing::Values(
         // Operands left out are the standard streams.
         AcceptedCase{{"encrypt", "-k", "k"}, Expect(Encrypt, "k")},
@@ -95,7 +95,7 @@ TEST_P(RefusedCommandLine, SaysWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cli, RefusedCommandLine,
+    , RefusedCommandLine,
     ::testing::Values(
         RefusedCase{{}, "no command given"},
         RefusedCase{{"frobnicate", "in"}, "unknown command 'frobnicate'"},
@@ -159,7 +159,7 @@ TEST(CommandLineText, AUsageErrorIsOneLineAndAPointer) {
 }
 
 // --help fits a terminal of 80 columns, offers every option, and points to the manual.
-TEST(CommandLineText, HelpFitsEightyColumnsAndNamesEveryOption) {
+TEST(CommandLineText, HelpFits80ColumnsAndNamesEveryOption) {
     const std::string help(HelpText());
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);)

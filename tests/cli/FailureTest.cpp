@@ -36,7 +36,7 @@ protected:
 
 // A failed operation leaves no output behind, not even what it had written
 // before the failure.
-TEST_P(FailureTest, ExitsOneAndLeavesNoOutput) {
+TEST_P(FailureTest, ExitsOneNoOutput) {
     Prepare();
     std::vector<std::string> before = Entries();
 
@@ -48,7 +48,7 @@ TEST_P(FailureTest, ExitsOneAndLeavesNoOutput) {
 }
 
 // Leave to replace the output does not let a failure destroy the old one.
-TEST_P(FailureTest, WithForceLeavesTheOldOutputAsItWas) {
+TEST_P(FailureTest, ForceKeepsOldOutput) {
     Prepare();
     Write("out", "old output");
     std::vector<std::string> before = Entries();
@@ -124,7 +124,7 @@ const FailureCase Failures[] = {
      [](CliTest& t) { t.Write("cipher", "6 1 9 "); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cli, FailureTest, ::testing::ValuesIn(Failures),
+INSTANTIATE_TEST_SUITE_P(, FailureTest, ::testing::ValuesIn(Failures),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

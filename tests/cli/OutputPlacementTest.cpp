@@ -44,12 +44,12 @@ struct ProtectedCase {
     std::string role;
 };
 
-class CliOutputOntoProtectedFileTest : public CliOutputTest,
-                                       public ::testing::WithParamInterface<ProtectedCase> {};
+class ProtectedOutput : public CliOutputTest,
+                        public ::testing::WithParamInterface<ProtectedCase> {};
 
 // However the input or the key file is named, --force does not let the output
 // land on it.
-TEST_P(CliOutputOntoProtectedFileTest, IsRefusedAndNothingChanges) {
+TEST_P(ProtectedOutput, IsRefusedChangingNothing) {
     ASSERT_EQ(::link(PathOf("in").c_str(), PathOf("hardlink").c_str()), 0);
     ASSERT_EQ(::symlink("in", PathOf("symlink").c_str()), 0);
     std::vector<std::string> before = Entries();
@@ -67,7 +67,7 @@ TEST_P(CliOutputOntoProtectedFileTest, IsRefusedAndNothingChanges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CliOutputOntoProtectedFileTest,
+INSTANTIATE_TEST_SUITE_P(, ProtectedOutput,
                          ::testing::Values(ProtectedCase{"SamePath", "in", "the input file"},
                                            ProtectedCase{"OtherSpelling", "./in", "the input file"},
                                            ProtectedCase{"HardLink", "hardlink", "the input file"},

@@ -85,7 +85,7 @@ struct PeakCase {
 class CliPeakMemoryTest : public CliTest, public ::testing::WithParamInterface<PeakCase> {};
 
 // The tool streams: however long its input, it never holds more than its windows.
-TEST_P(CliPeakMemoryTest, StaysUnderItsLimitOnAStreamOfAnySize) {
+TEST_P(CliPeakMemoryTest, StaysUnderLimit) {
     const PeakCase& row = GetParam();
     WriteKey("k", RandomBytes(231072, 3));
     std::vector<std::string> args{row.encrypt ? "encrypt" : "decrypt", "-k", PathOf("k"), "-", "-"};
@@ -107,7 +107,7 @@ TEST_P(CliPeakMemoryTest, StaysUnderItsLimitOnAStreamOfAnySize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cli, CliPeakMemoryTest,
+    , CliPeakMemoryTest,
     ::testing::Values(PeakCase{"Encrypt", true, nullptr, LongStream},
                       PeakCase{"Decrypt", false, nullptr, LongStream},
                       PeakCase{"EncryptOnManyThreads", true, "64", ShorterStream},

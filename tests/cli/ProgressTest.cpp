@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(CliProgressTest, ShowsPercentOnATerminalAndWipesItAtTheEnd) {
+TEST_F(CliProgressTest, ShowsPercentOnATerminalThenWipesIt) {
     CliResult encrypt = OnTerminal({"encrypt", "-k", "k", "data.bin", "c"});
     ASSERT_EQ(encrypt.exitCode, 0) << encrypt.err;
     EXPECT_NE(encrypt.err.find("\rencrypting data.bin"), std::string::npos) << encrypt.err;

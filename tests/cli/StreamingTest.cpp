@@ -27,7 +27,7 @@ protected:
 };
 
 // Any thread count gives the same text, and the streams in and out carry it whole.
-TEST_F(CliStreamingTest, StandardStreamsGiveTheSameTextOnAnyThreadCount) {
+TEST_F(CliStreamingTest, StreamsGiveSameTextOnAnyThreadCount) {
     for (const std::vector<std::string>& threads :
          {std::vector<std::string>{"--threads", "1"}, {"--threads=2"}, {}}) {
         SCOPED_TRACE(threads.empty() ? "default" : threads.back());
@@ -85,7 +85,7 @@ class CliMidStreamFailureTest : public CliStreamingTest,
 // A failure in the middle of a stream leaves exactly the text of everything before
 // it on standard output: for encryption a byte the key lacks, for decryption a
 // number beyond the key.
-TEST_P(CliMidStreamFailureTest, LeavesExactlyThePrefixOnTheStream) {
+TEST_P(CliMidStreamFailureTest, LeavesExactPrefix) {
     const std::vector<std::string>& threads = GetParam().threads;
     // A key of zeros cannot give the 1 far beyond the first windows.
     WriteKey("zeros", std::string(1000, '\0'));
@@ -122,7 +122,7 @@ TEST_P(CliMidStreamFailureTest, LeavesExactlyThePrefixOnTheStream) {
         << decrypted.out.size() << " bytes instead of " << head.out.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CliMidStreamFailureTest,
+INSTANTIATE_TEST_SUITE_P(, CliMidStreamFailureTest,
                          ::testing::Values(MidStreamFailure{"OneThread", {"--threads", "1"}},
                                            MidStreamFailure{"TwoThreads", {"--threads", "2"}},
                                            MidStreamFailure{"AllThreads", {}}),

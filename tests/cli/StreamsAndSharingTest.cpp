@@ -30,7 +30,7 @@ std::string Repeated(const std::string& piece, std::size_t times) {
 
 // Many runs may share one key and one input: the tool only reads them, and readers
 // share. A writer holding either makes the run fail, with the file named.
-TEST_F(CliTest, KeyAndInputAreSharedWithOtherReadersButNotWithWriters) {
+TEST_F(CliTest, KeyAndInputShareWithReadersButNotWriters) {
     WriteKey("k", ExampleKey());
     Write("in", Bytes({80, 30, 40}));
     {

@@ -23,7 +23,7 @@ class TerminalTest : public CliTest, public ::testing::WithParamInterface<Termin
 
 // Bytes or cipher text typed at a terminal, and decrypted bytes written to one, are
 // refused in one line unless --force; the cipher text is text and may be shown.
-TEST_P(TerminalTest, RefusesBytesAndCipherTextUnlessForced) {
+TEST_P(TerminalTest, RefusesUnlessForced) {
     const TerminalCase& c = GetParam();
     WriteKey("k", ExampleKey());
     Write("in", Bytes({80, 30, 40}));
@@ -52,30 +52,17 @@ const std::string WriteBytes = "standard output: is a terminal; give OUTPUT, or 
                                "the bytes to it";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cli, TerminalTest,
+    , TerminalTest,
     ::testing::Values(
-        TerminalCase{"EncryptFromTerminal", {"encrypt", "-k", "k"}, true, false, TypeBytes, ""},
-        TerminalCase{"EncryptFromTerminalToFile",
-                     {"encrypt", "-k", "k", "-", "out"},
-                     true,
-                     false,
-                     TypeBytes,
-                     ""},
-        TerminalCase{"DecryptFromTerminal",
-                     {"decrypt", "-k", "k", "-", "out"},
-                     true,
-                     false,
-                     TypeCipherText,
-                     ""},
+        TerminalCase{"EncryptFromTty", {"encrypt", "-k", "k"}, true, false, TypeBytes, ""},
         TerminalCase{
-            "DecryptToTerminal", {"decrypt", "-k", "k", "cipher"}, false, true, WriteBytes, ""},
-        TerminalCase{"EncryptToTerminal",
-                     {"encrypt", "-k", "k", "-s", "6", "in"},
-                     false,
-                     true,
-                     "",
-                     "6 1 2 0 "},
-        TerminalCase{"DecryptToTerminalForced",
+            "EncryptFromTtyToFile", {"encrypt", "-k", "k", "-", "out"}, true, false, TypeBytes, ""},
+        TerminalCase{
+            "DecryptFromTty", {"decrypt", "-k", "k", "-", "out"}, true, false, TypeCipherText, ""},
+        TerminalCase{"DecryptToTty", {"decrypt", "-k", "k", "cipher"}, false, true, WriteBytes, ""},
+        TerminalCase{
+            "EncryptToTty", {"encrypt", "-k", "k", "-s", "6", "in"}, false, true, "", "6 1 2 0 "},
+        TerminalCase{"DecryptToTtyForced",
                      {"decrypt", "-f", "-k", "k", "cipher"},
                      false,
                      true,
@@ -143,7 +130,7 @@ TEST_F(CliTest, WaitingForAFifosWriterEndsWithCtrlC) {
 }
 
 // A key must be a regular file, and the refusal says so.
-TEST_F(CliTest, AKeyThatIsNoRegularFileIsRefusedSayingWhatAKeyIs) {
+TEST_F(CliTest, KeyNotARegularFileIsRefusedSayingWhatAKeyIs) {
     Write("in", Bytes({80, 30, 40}));
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
     const struct {

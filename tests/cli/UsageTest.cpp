@@ -30,7 +30,7 @@ TEST_P(UsageTest, ExitsTwoWithOneLineAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cli, UsageTest,
+    , UsageTest,
     ::testing::Values(UsageCase{{}, "no command given"},
                       UsageCase{{"encrypt", "-k", "k", "--threads", "0", "in", "out"},
                                 "--threads: 0 is not between 1 and 256"},

@@ -46,7 +46,7 @@ bool IsTemporary(const std::string& name) {
 
 // Readers share reading, so a run may read a key and an input that others read at
 // the same time; a program writing either shares nothing with the run.
-TEST_F(CliTest, KeyAndInputAreSharedWithReadersButNotWithAWriter) {
+TEST_F(CliTest, KeyAndInputShareWithReadersButNotAWriter) {
     WriteKey("k", ExampleKey());
     Write("in", Bytes({80, 30, 40}));
     {

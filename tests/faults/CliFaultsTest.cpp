@@ -87,7 +87,7 @@ void PrintTo(const FullDiskCase& row, std::ostream* out) {
 
 class CliFullDisk : public testing::TestWithParam<FullDiskCase> {};
 
-TEST_P(CliFullDisk, FailsReportedAndLeavesEveryFileAsItWas) {
+TEST_P(CliFullDisk, FailsChangingNothing) {
     const FullDiskCase& row = GetParam();
     ScratchFolder scratch;
     std::optional<TinyFilesystem> tiny;
@@ -120,11 +120,11 @@ TEST_P(CliFullDisk, FailsReportedAndLeavesEveryFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CliFullDisk,
-    testing::Values(FullDiskCase{"EncryptPastFileSizeLimit", false, FullDisk::FileSizeLimit},
-                    FullDiskCase{"DecryptPastFileSizeLimit", true, FullDisk::FileSizeLimit},
-                    FullDiskCase{"EncryptOnFullFilesystem", false, FullDisk::TinyFilesystem},
-                    FullDiskCase{"DecryptOnFullFilesystem", true, FullDisk::TinyFilesystem}),
+    , CliFullDisk,
+    testing::Values(FullDiskCase{"EncryptPastSizeLimit", false, FullDisk::FileSizeLimit},
+                    FullDiskCase{"DecryptPastSizeLimit", true, FullDisk::FileSizeLimit},
+                    FullDiskCase{"EncryptOnFullDisk", false, FullDisk::TinyFilesystem},
+                    FullDiskCase{"DecryptOnFullDisk", true, FullDisk::TinyFilesystem}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- killed in the middle ----------------------------------------------------------
@@ -153,7 +153,7 @@ void PrintTo(const KillCase& row, std::ostream* out) {
 
 class CliKilled : public testing::TestWithParam<KillCase> {};
 
-TEST_P(CliKilled, MidOperationLeavesEveryFileAsItWasAndNothingBehind) {
+TEST_P(CliKilled, LeavesFilesAsTheyWere) {
     const KillCase& row = GetParam();
     CipherFixture files(32 * MiB, row.decrypt);
     if (row.earlierOutput)
@@ -202,26 +202,26 @@ TEST_P(CliKilled, MidOperationLeavesEveryFileAsItWasAndNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CliKilled,
-    testing::Values(KillCase{"EncryptOverEarlierOutput", false, true, SIGKILL, false},
+    , CliKilled,
+    testing::Values(KillCase{"EncryptOverOldOutput", false, true, SIGKILL, false},
                     KillCase{"EncryptToNewOutput", false, false, SIGKILL, false},
-                    KillCase{"DecryptOverEarlierOutput", true, true, SIGKILL, false},
-                    KillCase{"KilledWithoutUnnamedFiles", false, true, SIGKILL, true},
-                    KillCase{"InterruptedWithoutUnnamedFiles", false, false, SIGINT, true},
-                    KillCase{"QuitWithoutUnnamedFiles", false, true, SIGQUIT, true},
-                    KillCase{"TerminatedWithoutUnnamedFiles", true, false, SIGTERM, true},
+                    KillCase{"DecryptOverOldOutput", true, true, SIGKILL, false},
+                    KillCase{"KilledNamedTemp", false, true, SIGKILL, true},
+                    KillCase{"InterruptedNamedTemp", false, false, SIGINT, true},
+                    KillCase{"QuitNamedTemp", false, true, SIGQUIT, true},
+                    KillCase{"TerminatedNamedTemp", true, false, SIGTERM, true},
                     // Every other signal that ends the program, crashes included.
-                    KillCase{"HungUpWithoutUnnamedFiles", false, true, SIGHUP, true},
-                    KillCase{"UserSignal1WithoutUnnamedFiles", false, true, SIGUSR1, true},
-                    KillCase{"UserSignal2WithoutUnnamedFiles", true, false, SIGUSR2, true},
-                    KillCase{"AlarmWithoutUnnamedFiles", false, false, SIGALRM, true},
-                    KillCase{"CpuLimitWithoutUnnamedFiles", false, true, SIGXCPU, true},
-                    KillCase{"VirtualTimerWithoutUnnamedFiles", true, true, SIGVTALRM, true},
-                    KillCase{"ProfilingTimerWithoutUnnamedFiles", false, false, SIGPROF, true},
-                    KillCase{"RealTimeSignalWithoutUnnamedFiles", false, true, SIGRTMIN + 1, true},
-                    KillCase{"SegmentationFaultWithoutUnnamedFiles", false, true, SIGSEGV, true},
-                    KillCase{"BusErrorWithoutUnnamedFiles", true, false, SIGBUS, true},
-                    KillCase{"AbortWithoutUnnamedFiles", false, false, SIGABRT, true}),
+                    KillCase{"HungUpNamedTemp", false, true, SIGHUP, true},
+                    KillCase{"UserSignal1NamedTemp", false, true, SIGUSR1, true},
+                    KillCase{"UserSignal2NamedTemp", true, false, SIGUSR2, true},
+                    KillCase{"AlarmNamedTemp", false, false, SIGALRM, true},
+                    KillCase{"CpuLimitNamedTemp", false, true, SIGXCPU, true},
+                    KillCase{"VirtualTimerNamedTemp", true, true, SIGVTALRM, true},
+                    KillCase{"ProfilingTimerNamedTemp", false, false, SIGPROF, true},
+                    KillCase{"RealTimeSignalNamedTemp", false, true, SIGRTMIN + 1, true},
+                    KillCase{"SegfaultNamedTemp", false, true, SIGSEGV, true},
+                    KillCase{"BusErrorNamedTemp", true, false, SIGBUS, true},
+                    KillCase{"AbortNamedTemp", false, false, SIGABRT, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- files that vanish or shrink between the checks and the read -------------------
@@ -236,9 +236,9 @@ void PrintTo(const VanishCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class CliFileChangesUnderIt : public testing::TestWithParam<VanishCase> {};
+class CliFileChanges : public testing::TestWithParam<VanishCase> {};
 
-TEST_P(CliFileChangesUnderIt, FailsReportedOrUsesWhatIsThere) {
+TEST_P(CliFileChanges, ReportsOrUsesWhatIsThere) {
     const VanishCase& row = GetParam();
     CipherFixture files(64 * 1024);
     const std::string& target = row.key ? files.key : files.input;
@@ -269,7 +269,7 @@ TEST_P(CliFileChangesUnderIt, FailsReportedOrUsesWhatIsThere) {
     EXPECT_EQ(after, expected) << Describe(after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliFileChangesUnderIt,
+INSTANTIATE_TEST_SUITE_P(, CliFileChanges,
                          testing::Values(VanishCase{"InputVanishes", false, true},
                                          VanishCase{"InputShrinks", false, false},
                                          VanishCase{"KeyVanishes", true, true},
@@ -295,7 +295,7 @@ class CliSpecialFile : public testing::TestWithParam<SpecialCase> {};
 // A device or a FIFO must neither hang the tool nor make it read without end: it
 // ends in good time, with bounded memory, either refusing the file or, for an
 // input, reading what its end says is there (nothing) as the empty input.
-TEST_P(CliSpecialFile, EndsPromptlyWithAReportOrAsEmpty) {
+TEST_P(CliSpecialFile, EndsReportedOrAsEmpty) {
     const SpecialCase& row = GetParam();
     CipherFixture files(1000);
     std::string special;
@@ -339,7 +339,7 @@ TEST_P(CliSpecialFile, EndsPromptlyWithAReportOrAsEmpty) {
 
 // A FIFO as the input is waited for, as any reader of a pipe waits, until its writer
 // comes or Ctrl-C ends the wait (the command-line tests check both), so it has no row.
-INSTANTIATE_TEST_SUITE_P(Cases, CliSpecialFile,
+INSTANTIATE_TEST_SUITE_P(, CliSpecialFile,
                          testing::Values(SpecialCase{"InputDirectory", false, Special::Directory},
                                          SpecialCase{"InputDevNull", false, Special::DevNull},
                                          SpecialCase{"InputDevZero", false, Special::DevZero},
@@ -362,10 +362,10 @@ void PrintTo(const DeniedCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class CliUnprivileged : public testing::TestWithParam<DeniedCase> {};
+class CliDenied : public testing::TestWithParam<DeniedCase> {};
 
 // Run as an ordinary user: as root, permission bits are no obstacle and prove nothing.
-TEST_P(CliUnprivileged, RefusesWithAReportAndWritesNothing) {
+TEST_P(CliDenied, RefusesAndWritesNothing) {
     const auto user = UnprivilegedUser();
     if (!user)
         GTEST_SKIP() << (::geteuid() == 0 ? "no user nobody to switch to"
@@ -403,11 +403,10 @@ TEST_P(CliUnprivileged, RefusesWithAReportAndWritesNothing) {
     EXPECT_EQ(Snapshot(files.folder.Root()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliUnprivileged,
+INSTANTIATE_TEST_SUITE_P(, CliDenied,
                          testing::Values(DeniedCase{"UnreadableInput", Denied::Input},
                                          DeniedCase{"UnreadableKey", Denied::Key},
-                                         DeniedCase{"UnwritableOutputFolder",
-                                                    Denied::OutputFolder}),
+                                         DeniedCase{"UnwritableOutputDir", Denied::OutputFolder}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -28,7 +28,7 @@ TEST(BackupName, TakesTheLastComponentWithoutItsExtension) {
         EXPECT_EQ(BackupName(c.path), c.expected) << c.path;
 }
 
-TEST(BackupName, KeepsAtMost255BytesWithoutSplittingACharacter) {
+TEST(BackupName, KeepsAtMost255BytesSplittingNoCharacter) {
     const std::string ascii(300, 'a');
     EXPECT_EQ(BackupName("/d/" + ascii + ".txt"), std::string(255, 'a') + ".BAK");
     EXPECT_EQ(BackupName(std::string(255, 'b')), std::string(255, 'b') + ".BAK");

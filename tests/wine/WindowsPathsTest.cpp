@@ -95,7 +95,7 @@ TEST_F(WindowsPaths, KeysAndBackupsInAChineseFolder) {
 // looked up under the folder Qt was built in on the build machine.
 TEST(QtTexts, AreChineseFromTheBuiltInTranslations) {
     int argc = 1;
-    char name[] = "zandrel_windows_paths_test";
+    char name[] = "wine_paths";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     EXPECT_EQ(QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(":/translations"));

@@ -186,15 +186,15 @@ kill_wine
 wait "$window_pid" 2>/dev/null || true
 
 step "Qt's texts and the file layer on the Windows build"
-if (cd "$scratch/文件夹" && wine "$build/bin/zandrel_windows_paths_test.exe" </dev/null); then
+if (cd "$scratch/文件夹" && wine "$build/bin/wine_paths.exe" </dev/null); then
     pass "Qt's dialog texts are Chinese; paths in a Chinese folder work"
 else
-    failed "zandrel_windows_paths_test"
+    failed "wine_paths"
 fi
-if wine "$build/bin/zandrel_windows_manifest_test.exe" </dev/null; then
+if wine "$build/bin/wine_manifest.exe" </dev/null; then
     pass "the manifest makes the code page UTF-8"
 else
-    failed "zandrel_windows_manifest_test"
+    failed "wine_manifest"
 fi
 end_wine
 

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     TApplication application(argc, argv);
     if (argc != 4) {
-        std::cerr << "usage: zandrel_cancel_driver KEY INPUT OUTPUT\n";
+        std::cerr << "usage: xvfb_cancel_driver KEY INPUT OUTPUT\n";
         return 2;
     }
     application.Initialize();

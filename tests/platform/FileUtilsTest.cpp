@@ -54,7 +54,7 @@ struct Held {
     int handle;
 };
 
-TEST_F(FileUtilsTest, FileExistsOnlyForEntriesThatAreNoDirectory) {
+TEST_F(FileUtilsTest, FileExistsOnlyForEntriesNotDirectories) {
     const QString file = MakeFile("f.txt", "x");
     QDir(dir_.path()).mkdir("sub");
     QFile::link(file, Path("link"));
@@ -134,7 +134,7 @@ TEST_F(FileUtilsTest, CreateRefusesAHeldFileWithoutEmptyingIt) {
     EXPECT_EQ(FileCreate(file), INVALID_FILE_HANDLE) << "a created file is not shared either";
 }
 
-TEST_F(FileUtilsTest, CreatedFilesAreReadAndWrittenWith64BitPositions) {
+TEST_F(FileUtilsTest, CreatedFilesUse64BitPositions) {
     const Held file(FileCreate(Path("big.bin")));
     ASSERT_GE(file.handle, 0);
     const std::int64_t far = (5ll << 30) + 3; // past 4 GiB, sparse
