@@ -113,7 +113,7 @@ const FailureCase Failures[] = {
      "empty",
      [](CliTest& t) { t.Write("empty", ""); }},
     // One token and no space: not even a header of a cipher text.
-    {"TextWithoutAnySpaceIsNoCipherText",
+    {"SpacelessIsNoCipherText",
      {"decrypt", "-k", "k", "same"},
      "same",
      [](CliTest& t) { t.Write("same", "same\n"); }},

@@ -25,7 +25,7 @@ private:
 
 } // namespace
 
-TEST(BufferedSink, KeepsTheOrderOfCopiedAndStableBytesAndJoinsNeighbours) {
+TEST(BufferedSink, OrdersCopiedAndStableBytesJoiningRuns) {
     const std::string stable = "0123456789";
     RecordingSink sink;
     sink.Write("a", 1);

@@ -19,7 +19,7 @@ std::span<const std::uint8_t> BytesOf(const std::string& text) {
 
 } // namespace
 
-TEST(EngineKeyFile, GeneratedKeysAreFullSizeFromTheGivenRandomBytes) {
+TEST(EngineKeyFile, NewKeysAreFullSizeFromTheGivenRandomBytes) {
     auto key = std::make_unique<KeyBuffer>();
     std::size_t asked = 0;
     GenerateKey(*key, [&](std::uint8_t* data, std::size_t count) {

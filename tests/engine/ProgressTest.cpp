@@ -37,7 +37,7 @@ EncodedRun EncodeRandom(const KeyBuffer& key, std::size_t n, std::mt19937& rng) 
 
 } // namespace
 
-TEST(EngineProgress, EncoderReportsEveryNewPercentageAndTheEnds) {
+TEST(EngineProgress, EncoderReportsEachNewPercentAndTheEnds) {
     std::mt19937 rng(5);
     const auto key = FullKey(rng);
     for (const std::int64_t n : {1, 2, 99, 200, 4097, 300007}) {

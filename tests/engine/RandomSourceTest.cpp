@@ -7,7 +7,7 @@
 // Expected draws were computed independently with arbitrary-precision integers
 // from the generator's definition: seed step x * 0x015A4E35 + 1 on the low word,
 // draw step state * 0x0000015A00004E35 + 1 on all 64 bits.
-TEST(EngineRandomSource, SeedZeroThenFirstDrawIsTheHighWordOfTheMultiplier) {
+TEST(EngineRandomSource, SeedZeroDrawsTheMultipliersHighWord) {
     RandomSource source([] { return std::int64_t{0}; });
     source.Seed(0);
     EXPECT_EQ(source.LowWord(), 1u);

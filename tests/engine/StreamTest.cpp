@@ -264,7 +264,7 @@ TEST(EngineStream, DecoderMatchesTheStepByStepDecoder) {
 
 // A read failing inside a number, right after a space and on a window's first
 // byte: the output is that of the numbers whose space was read.
-TEST(EngineStream, DecoderReadFailuresLeaveTheNumbersReadBefore) {
+TEST(EngineStream, DecoderReadFailuresKeepTheNumbersBefore) {
     std::mt19937 rng(26);
     const auto key = RandomKey(KeySize, 256, rng);
     const std::string text = "77 " + ReferenceEncode(*key, RandomBytes(4000, 256, rng), 77).output;

@@ -56,7 +56,7 @@ TEST(EngineThreadPool, ALoneSleepingWorkerWakesForNewWork) {
 
 // Many short tasks wake workers that then find the queue emptied by another: each
 // must go back to sleep, not leave, so that all of them still run at once after.
-TEST(EngineThreadPool, WorkersStayThroughWakeUpsThatFindNothing) {
+TEST(EngineThreadPool, WorkersStayThroughEmptyWakeUps) {
     constexpr unsigned Workers = 4;
     ThreadPool pool(Workers);
     for (int round = 0; round < 20; ++round) {

@@ -224,6 +224,56 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"AbortNamedTemp", false, false, SIGABRT, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --- the named staged output, where unnamed files are not to be had -----------------
+
+struct ReplaceCase {
+    const char* name;
+    bool earlierOutput;
+    bool force;
+    bool succeeds;
+};
+
+void PrintTo(const ReplaceCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CliNamedStaging : public testing::TestWithParam<ReplaceCase> {};
+
+// The named temporary file takes the output's place by a rename, which must replace
+// an earlier output only with --force: both halves of that rule, and a new output.
+TEST_P(CliNamedStaging, ReplacesOnlyWithForce) {
+    const ReplaceCase& row = GetParam();
+    CipherFixture files(4096);
+    if (row.earlierOutput)
+        files.WriteEarlierOutput();
+    ChildOptions options;
+    options.environment = FaultEnvironment("");
+    options.environment.push_back("ZANDREL_FAULT_NO_TMPFILE=1");
+    std::vector<std::string> arguments{"encrypt", "--quiet", "-s",        "4321",
+                                       "-k",      files.key, files.input, files.output};
+    if (row.force)
+        arguments.insert(arguments.begin() + 1, "--force");
+    const ChildResult result = Cli(arguments, options);
+
+    if (row.succeeds) {
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.Describe();
+        EXPECT_EQ(ReadFile(files.output), CipherTextOf(files.key, files.plain, 4321));
+    } else {
+        ExpectReportedFailure(result, files.output);
+        EXPECT_EQ(ReadFile(files.output), files.earlier);
+    }
+    for (const auto& entry : fs::directory_iterator(files.folder.Root())) {
+        EXPECT_EQ(entry.path().filename().string().find(".zandrel-tmp."), std::string::npos)
+            << "left behind: " << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CliNamedStaging,
+                         testing::Values(ReplaceCase{"NewOutput", false, false, true},
+                                         ReplaceCase{"ForcedOverEarlier", true, true, true},
+                                         ReplaceCase{"RefusedOverEarlier", true, false, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // --- files that vanish or shrink between the checks and the read -------------------
 
 struct VanishCase {

@@ -44,7 +44,7 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(FileInputSourceTest, ARegularFileIsReadForItsSizeAtTheStart) {
+TEST_F(FileInputSourceTest, AFileIsReadForItsSizeAtTheStart) {
     const std::string path = Write("in", "0123456789");
     RegularFileInput input(path);
     EXPECT_EQ(input.Size(), 10);
@@ -54,7 +54,7 @@ TEST_F(FileInputSourceTest, ARegularFileIsReadForItsSizeAtTheStart) {
 
 // The bytes read before the file was cut still count, and then the read fails with
 // the position where the file ended.
-TEST_F(FileInputSourceTest, AFileCutWhileReadFailsAfterItsLastBytes) {
+TEST_F(FileInputSourceTest, ACutFileFailsAfterItsLastBytes) {
     const std::string path = Write("in", std::string(100, 'x'));
     RegularFileInput input(path);
     std::vector<std::uint8_t> buffer(30);
@@ -73,7 +73,7 @@ TEST_F(FileInputSourceTest, AFileCutWhileReadFailsAfterItsLastBytes) {
 
 // Workers read a file at offsets: as far as its size at the start, without moving
 // its position; a cut shows as a short read, then as the failure at the cut.
-TEST_F(FileInputSourceTest, ARegularFileIsReadAtOffsetsAsFarAsItsSize) {
+TEST_F(FileInputSourceTest, AFileIsReadAtOffsetsUpToItsSize) {
     const std::string path = Write("in", "0123456789");
     RegularFileInput input(path);
     const PositionalInput* positional = input.Source().Positional();
@@ -120,7 +120,7 @@ public:
 // Standard input may be a regular file that another program has read part of:
 // its bytes from the position on are the input, whether the engine reads them in
 // turn (one thread) or its workers read them at offsets.
-TEST_F(FileInputSourceTest, AFileIsReadFromWhereItsPositionStands) {
+TEST_F(FileInputSourceTest, AFileIsReadFromItsPosition) {
     const auto key = CountingKey();
     const std::string plain = "ABCDEFGHIJ";
     const auto encode = [&](std::span<const std::uint8_t> bytes) {
@@ -201,7 +201,7 @@ TEST_F(FileInputSourceTest, AFileCutBeforeItIsReadFailsAtTheCut) {
             }
 }
 
-TEST_F(FileInputSourceTest, AStreamGivesItsProbedBytesFirstAndHasNoSize) {
+TEST_F(FileInputSourceTest, AStreamGivesProbedBytesFirstNoSize) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::write(ends[1], "stream", 6), 6);
@@ -214,7 +214,7 @@ TEST_F(FileInputSourceTest, AStreamGivesItsProbedBytesFirstAndHasNoSize) {
     EXPECT_EQ(source.BytesRead(), 12u);
 }
 
-TEST_F(FileInputSourceTest, OnlyARegularFileIsTakenAsTheWindowsInput) {
+TEST_F(FileInputSourceTest, OnlyARegularFileIsTheWindowsInput) {
     EXPECT_THROW(RegularFileInput(folder_.string()), zsys::SystemError);
     EXPECT_THROW(RegularFileInput("/dev/null"), zsys::SystemError);
     EXPECT_THROW(RegularFileInput((folder_ / "missing").string()), zsys::SystemError);
