@@ -51,6 +51,10 @@ void TForm::MoveToDesktopCentre() {
 }
 
 bool TForm::event(QEvent* event) {
+    // A deferred delete ends this form inside the base class's handler: nothing of
+    // it may be read after that.
+    if (event->type() == QEvent::DeferredDelete)
+        return QMainWindow::event(event);
     const bool handled = QMainWindow::event(event);
     // The window manager tells the frame's size only once it has framed the window,
     // which it announces with a move.

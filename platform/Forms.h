@@ -57,10 +57,12 @@ private:
 
     void MoveToDesktopCentre();
 
-    QWidget* inside_; // the client area and the inner border around it
-    QWidget* client_;
+    // Declared, and so set, before the widgets below: making them sends this form
+    // events, which event() answers by reading these.
     bool centreWithFrame_ = false; // still to be centred once the frame is known
     bool modal_ = false;
     class QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;
+    QWidget* inside_; // the client area and the inner border around it
+    QWidget* client_;
 };
