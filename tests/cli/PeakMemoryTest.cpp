@@ -103,7 +103,12 @@ TEST_P(CliPeakMemoryTest, StaysUnderLimit) {
     }
     const PeakRun run = RunStreaming(args, row.streamBytes, head, piece);
     EXPECT_EQ(run.exitCode, 0);
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(run.peakKiB, PeakLimitKiB) << "peak resident set " << run.peakKiB / 1024 << " MiB";
+#else
+    // AddressSanitizer's shadow memory, red zones and quarantine of freed blocks grow
+    // with every worker's windows: the limit is the plain build's to keep.
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
