@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "engine/EngineOptions.h"
 #include "engine/Limits.h"
 #include "rules/StrToInt.h"
 #include <vector>
@@ -117,9 +118,9 @@ std::variant<unsigned, UsageError> ParseThreads(const std::string& text) {
     std::optional<std::int32_t> value = TryStrToInt(text);
     if (!value)
         return UsageError{"--threads: " + InvalidIntegerMessage(text)};
-    if (*value < 1 || static_cast<unsigned>(*value) > MaxThreads)
+    if (*value < 1 || static_cast<unsigned>(*value) > MostThreads)
         return UsageError{"--threads: " + std::to_string(*value) + " is not between 1 and " +
-                          std::to_string(MaxThreads)};
+                          std::to_string(MostThreads)};
     return static_cast<unsigned>(*value);
 }
 

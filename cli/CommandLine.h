@@ -23,9 +23,6 @@ struct Options {
     std::string output = "-";
 };
 
-// The most worker threads --threads accepts.
-inline constexpr unsigned MaxThreads = 256;
-
 struct UsageError {
     std::string message;
 };

@@ -1,12 +1,16 @@
 #pragma once
 #include <cstddef>
 
+// The most workers a run uses, whatever it is asked for; the command line's
+// --threads accepts exactly 1 to this.
+inline constexpr unsigned MostThreads = 256;
+
 // How the streaming engine splits its work. The defaults suit real files; tests
 // set small windows to put many window boundaries into small inputs.
 struct EngineOptions {
     // Workers: 0 for one per core, 1 for everything on the calling thread, more
     // for that many workers of the shared pool (which grows to them), besides the
-    // calling thread's ordered steps; at most 256. Read in one place, PlanRun.
+    // calling thread's ordered steps; at most MostThreads. Read in one place, PlanRun.
     unsigned threads = 0;
     // Input bytes per window (at least 1): plain bytes when encoding, cipher text
     // when decoding (where fewer are taken if the windows of all workers would not

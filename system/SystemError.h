@@ -15,7 +15,6 @@ enum class ErrorKind {
     IsDirectory,
     IsDevice,   // a character or block device where a file belongs
     NotRegular, // some other non-regular file where a regular one belongs
-    NoWriter,   // a named pipe that no program writes to
     Shrunk,     // the file became shorter while it was read
     NoSpace,
     FileTooLarge, // beyond the file-size limit or the file system's largest file

@@ -6,9 +6,6 @@
 #include "engine/InputSource.h"
 #include <cstddef>
 
-// The most workers a run uses, whatever it is asked for.
-inline constexpr unsigned MostThreads = 256;
-
 // The engine's own memory for windows in flight stays within this, whatever the
 // input's size and the thread count.
 inline constexpr std::size_t WindowMemoryBudget = std::size_t{80} << 20;

@@ -121,7 +121,7 @@ else
 fi
 end_wine
 
-# The companion program beside the window, as the spec'd start-up looks for it.
+# The companion program beside the window, where the window looks for it at start-up.
 cp "$build/bin/Pellivox.exe" "$install/" || failed "no install folder for the companion program"
 export ZANDREL_EXE="$install/zandrel.exe"
 runner=$root/tests/wine/zandrel-under-wine.sh
