@@ -50,4 +50,8 @@ void ForgetTemporaryFile() {
     watching = false;
 }
 
+void WithSignalsHeld(const std::function<void()>& step) {
+    step();
+}
+
 } // namespace zsys
