@@ -34,8 +34,11 @@ private:
     Clock::time_point lastDraw_;
 };
 
-// Whether to show progress: standard error is a terminal and --quiet was not given.
-bool ShouldShowProgress(bool quiet);
+// Whether to show progress: standard error is a terminal, --quiet was not given,
+// and the output does not go to a terminal. On a terminal the output is its own
+// progress, and the line's erase at the end would wipe the last line of it when
+// both streams share one (the cipher text has no line breaks: all of it).
+bool ShouldShowProgress(bool quiet, bool outputOnTerminal);
 
 // The last path component, cut to `limit` bytes without splitting a UTF-8 character.
 std::string ShortFileName(const std::string& path, std::size_t limit = 32);
