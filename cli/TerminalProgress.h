@@ -36,8 +36,8 @@ private:
 
 // Whether to show progress: standard error is a terminal, --quiet was not given,
 // and the output does not go to a terminal. On a terminal the output is its own
-// progress, and the line's erase at the end would wipe the last line of it when
-// both streams share one (the cipher text has no line breaks: all of it).
+// progress, and where both streams share one, the line's erase at the end would
+// wipe what the output has put on the terminal's last row.
 bool ShouldShowProgress(bool quiet, bool outputOnTerminal);
 
 // The last path component, cut to `limit` bytes without splitting a UTF-8 character.

@@ -24,7 +24,8 @@ void WatchTemporaryFile(const std::string& path);
 void ForgetTemporaryFile();
 // Runs `step` with every signal held back, so that a name it makes and watches is
 // watched before any signal can end the program: one that arrives meanwhile is
-// delivered as soon as the step is over. On Windows the step just runs.
+// delivered as soon as the step is over. On Windows a console control event that
+// comes meanwhile waits on its own thread until the step is over.
 void WithSignalsHeld(const std::function<void()>& step);
 
 } // namespace zsys
