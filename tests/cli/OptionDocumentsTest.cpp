@@ -19,8 +19,9 @@ namespace {
 constexpr Command Commands[] = {Command::Keygen, Command::Encrypt, Command::Decrypt};
 
 std::string CommandWord(Command command) {
-    return command == Command::Keygen ? "keygen" : command == Command::Encrypt ? "encrypt"
-                                                                              : "decrypt";
+    return command == Command::Keygen    ? "keygen"
+           : command == Command::Encrypt ? "encrypt"
+                                         : "decrypt";
 }
 
 std::vector<std::string> LinesOf(const char* path) {

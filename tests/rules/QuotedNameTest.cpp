@@ -30,7 +30,7 @@ TEST(QuotedName, QuotesOnlyWhatATerminalWouldActOn) {
         {"del\x7f", "'del'$'\\177'"},
         {"\a\b\v\f", "$'\\a\\b\\v\\f'"},
         // A C1 control written as UTF-8 (U+009B, a terminal's CSI) is escaped byte by byte.
-        {"x\xC2\x9B" "1m", "'x'$'\\302\\233''1m'"},
+        {"x\u009b1m", "'x'$'\\302\\233''1m'"},
         // A quote inside a quoted name leaves the quote and comes back.
         {"it's\n", "'it'\\''s'$'\\n'"},
         // Bytes that are not UTF-8: stray, overlong, a surrogate, cut off, too large.
