@@ -163,6 +163,7 @@ TEST_F(CliOutputTest, SameFifoAsInputAndOutputIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("pipe", PathOf("link").c_str()), 0);
     for (const char* output : {"pipe", "./pipe", "link"}) {
+        // Without --force (--quiet stands in its place) and with it.
         for (const char* force : {"--quiet", "--force"}) {
             SCOPED_TRACE(std::string(output) + " " + force);
             const CliResult result = Run({"encrypt", "-k", "k", force, "pipe", output});
