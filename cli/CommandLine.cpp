@@ -148,7 +148,7 @@ std::string Wrapped(std::string names, const std::string& text) {
 std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text) {
     std::optional<std::int32_t> value = TryStrToInt(text);
     if (!value)
-        return UsageError{"--start: " + InvalidIntegerMessage(text)};
+        return UsageError{"--start: " + InvalidIntegerMessage(QuotedName(text))};
     if (*value > StartNumberLimit) {
         return UsageError{"--start: " + std::to_string(*value) +
                           " is above the largest start number, " +
@@ -160,7 +160,7 @@ std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text)
 std::variant<unsigned, UsageError> ParseThreads(const std::string& text) {
     std::optional<std::int32_t> value = TryStrToInt(text);
     if (!value)
-        return UsageError{"--threads: " + InvalidIntegerMessage(text)};
+        return UsageError{"--threads: " + InvalidIntegerMessage(QuotedName(text))};
     if (*value < 1 || static_cast<unsigned>(*value) > MostThreads)
         return UsageError{"--threads: " + std::to_string(*value) + " is not between 1 and " +
                           std::to_string(MostThreads)};

@@ -14,9 +14,12 @@ namespace {
 bool IsPlain(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                              : lead < 0xF5 ? 4
-                                                                            : 0;
+        std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
         if (length == 0 || at + length > text.size())
             return false;
         std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
