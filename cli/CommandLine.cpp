@@ -226,29 +226,29 @@ std::optional<UsageError> ParseOption(std::span<const std::string> args, std::si
         const std::string body = arg.substr(2);
         const std::size_t equals = body.find('=');
         const std::string name = body.substr(0, equals);
-        const OptionSpec* rule = FindLong(name, options.command);
-        if (rule == nullptr)
+        const OptionSpec* option = FindLong(name, options.command);
+        if (option == nullptr)
             return UsageError{"unknown option " + Shown("--" + name) + " for " + command};
         std::string value;
         if (equals != std::string::npos) {
-            if (rule->value.empty())
+            if (option->value.empty())
                 return UsageError{"option " + Shown("--" + name) + " takes no value"};
             value = body.substr(equals + 1);
-        } else if (!rule->value.empty()) {
+        } else if (!option->value.empty()) {
             std::optional<std::string> next = valueAfter();
             if (!next)
                 return UsageError{"option " + Shown(arg) + " needs a value"};
             value = *next;
         }
-        return Apply(*rule, value, options, haveKey);
+        return Apply(*option, value, options, haveKey);
     }
     for (std::size_t at = 1; at < arg.size(); ++at) {
-        const OptionSpec* rule = FindShort(arg[at], options.command);
+        const OptionSpec* option = FindShort(arg[at], options.command);
         const std::string shown = std::string("-") + arg[at];
-        if (rule == nullptr)
+        if (option == nullptr)
             return UsageError{"unknown option " + Shown(shown) + " for " + command};
-        if (rule->value.empty()) {
-            if (std::optional<UsageError> error = Apply(*rule, "", options, haveKey))
+        if (option->value.empty()) {
+            if (std::optional<UsageError> error = Apply(*option, "", options, haveKey))
                 return error;
             continue;
         }
@@ -259,7 +259,7 @@ std::optional<UsageError> ParseOption(std::span<const std::string> args, std::si
                 return UsageError{"option " + Shown(shown) + " needs a value"};
             value = *next;
         }
-        return Apply(*rule, value, options, haveKey);
+        return Apply(*option, value, options, haveKey);
     }
     return std::nullopt;
 }
