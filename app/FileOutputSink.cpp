@@ -7,21 +7,22 @@ FileOutputSink::~FileOutputSink() {
 }
 
 void FileOutputSink::Create(const QString& path) {
-    handle_ = FileCreate(path);
+    handle_ = FileCreateNew(path);
     if (handle_ == INVALID_FILE_HANDLE)
-        throw CommandError("cannot create the output file");
+        throw CommandError("cannot create the output file", CommandError::Cause::OutputNotCreated);
 }
 
 void FileOutputSink::Write(const void* bytes, std::size_t count) {
     if (!IsOpen())
-        throw CommandError("the output file is not open");
+        throw CommandError("the output file is not open", CommandError::Cause::OutputNotWritten);
     BufferedSink::Write(bytes, count);
 }
 
 void FileOutputSink::WriteOut(const void* bytes, std::size_t count) {
     const auto wanted = static_cast<std::int64_t>(count);
     if (FileWrite(handle_, bytes, wanted) != wanted)
-        throw CommandError("cannot write the output file");
+        throw CommandError("cannot write the output file", CommandError::Cause::OutputNotWritten);
+    written_ = written_ || count > 0;
 }
 
 void FileOutputSink::Close() {
@@ -36,7 +37,7 @@ void FileOutputSink::Close() {
     const int handle = handle_;
     handle_ = INVALID_FILE_HANDLE;
     if (!FileClose(handle))
-        throw CommandError("cannot close the output file");
+        throw CommandError("cannot close the output file", CommandError::Cause::OutputNotWritten);
 }
 
 void FileOutputSink::CloseQuietly() noexcept {

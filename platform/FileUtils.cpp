@@ -71,13 +71,27 @@ int FileOpen(const QString& path, int mode) {
         INVALID_FILE_HANDLE);
 }
 
-int FileCreate(const QString& path) {
+namespace {
+
+using Creation = zsys::File (*)(const std::string&, zsys::Lock, std::optional<unsigned>);
+
+int Created(const QString& path, Creation create) {
     return Trying(
         [&] {
             return HandOut(
-                zsys::File::Create(FileSystemPath(path).toStdString(), zsys::Lock::Exclusive));
+                create(FileSystemPath(path).toStdString(), zsys::Lock::Exclusive, std::nullopt));
         },
         INVALID_FILE_HANDLE);
+}
+
+} // namespace
+
+int FileCreate(const QString& path) {
+    return Created(path, zsys::File::Create);
+}
+
+int FileCreateNew(const QString& path) {
+    return Created(path, zsys::File::CreateNew);
 }
 
 std::int64_t FileSeek(int handle, std::int64_t offset, int origin) {
@@ -160,4 +174,11 @@ bool SameFile(const QString& a, const QString& b) {
     const auto first = zsys::StatusOf(FileSystemPath(a).toStdString());
     const auto second = zsys::StatusOf(FileSystemPath(b).toStdString());
     return first && second && first->identity == second->identity;
+}
+
+bool IsOpenFileAt(int handle, const QString& path) {
+    if (handle < 0)
+        return false;
+    const auto entry = zsys::StatusOf(FileSystemPath(path).toStdString(), zsys::Links::DoNotFollow);
+    return Trying([&] { return entry && entry->identity == Lent(handle).Identity(); }, false);
 }

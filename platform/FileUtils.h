@@ -35,6 +35,10 @@ int FileOpen(const QString& path, int mode);
 // Creates or empties the file, read and write access, not shared. -1 on failure.
 // Refuses (without emptying anything) a file another opener holds.
 int FileCreate(const QString& path);
+// Creates a file that does not exist yet, read and write access, not shared. -1 when
+// anything is at the name, a symbolic link included, which is not followed: in a
+// folder another user can write to, whatever appeared there is not ours to write to.
+int FileCreateNew(const QString& path);
 
 inline constexpr int SEEK_FROM_BEGINNING = 0;
 inline constexpr int SEEK_FROM_CURRENT = 1;
@@ -54,3 +58,6 @@ bool DeleteFile(const QString& path);
 
 // Same device and inode, after resolving links. False when either does not exist.
 bool SameFile(const QString& a, const QString& b);
+// Whether the entry at `path`, a link not followed, is the open file `handle`: a file
+// we made and may remove, not one that took its name meanwhile.
+bool IsOpenFileAt(int handle, const QString& path);

@@ -191,7 +191,8 @@ void WindowFaults::fileChangesUnderIt_data() {
 
 // Between the checks and the read another program deletes the file or cuts it in
 // half. The command reports its failure (or, for a shorter input, uses exactly what
-// is there) and the earlier output stays at its backup name.
+// is there) and the earlier output stays at its backup name, unless the run failed
+// before it wrote anything: then the folder is as before, as after a cancel.
 void WindowFaults::fileChangesUnderIt() {
     QFETCH(bool, decrypt);
     QFETCH(bool, key);
@@ -211,6 +212,12 @@ void WindowFaults::fileChangesUnderIt() {
     ZandrelFaultDisarm();
 
     QVERIFY2(ZandrelFaultFired(), "the command never opened or read the file");
+    if (decrypt && fault == ZandrelFaultVanish) {
+        QCOMPARE(boxes.Texts(), QStringList{DecryptFailed});
+        QCOMPARE(ReadFile(files.output), std::optional(Earlier));
+        QCOMPARE(ReadFile(files.backup), std::nullopt);
+        return;
+    }
     QCOMPARE(ReadFile(files.backup), std::optional(Earlier));
     const std::string output = ReadFile(files.output).value_or("<missing>");
     if (fault == ZandrelFaultShrink && !key && boxes.Texts().isEmpty()) {
@@ -235,7 +242,7 @@ void WindowFaults::fileChangesUnderIt() {
         return;
     }
     // What was written before the failure: the header of an encryption, nothing more.
-    QCOMPARE(output, std::string(decrypt ? "" : "4321 "));
+    QCOMPARE(output, std::string("4321 "));
 }
 
 void WindowFaults::specialFiles_data() {

@@ -1,0 +1,87 @@
+#include "app/FailureCause.h"
+
+#include "app/CommandError.h"
+#include "app/StatusTexts.h"
+#include "engine/EngineError.h"
+#include "keyfile/KeyFileStore.h" // zsys::SystemError, which the key and the input raise
+#include "platform/FileUtils.h"
+
+#include <new>
+
+namespace {
+
+QString CauseOf(const CommandError& error) {
+    switch (error.WhatFailed()) {
+    case CommandError::Cause::OutputNotMoved:
+        return StatusTexts::OutputNotMoved();
+    case CommandError::Cause::OutputNameTaken:
+        return StatusTexts::OutputNameTaken();
+    case CommandError::Cause::OutputNotCreated:
+        return StatusTexts::OutputNotCreated();
+    case CommandError::Cause::OutputNotWritten:
+        return StatusTexts::OutputNotWritten();
+    case CommandError::Cause::Other:
+        break;
+    }
+    return StatusTexts::Unknown();
+}
+
+QString CauseOf(const EngineError& error) {
+    switch (error.Kind()) {
+    case EngineErrorKind::KeyFormat:
+    case EngineErrorKind::KeyLength:
+        return StatusTexts::KeyNotValid();
+    case EngineErrorKind::CipherText:
+        return StatusTexts::InputNotCipherText();
+    case EngineErrorKind::Unencodable:
+        return StatusTexts::ByteNotInKey();
+    case EngineErrorKind::Other:
+        break;
+    }
+    return QString::fromStdString(error.Message());
+}
+
+QString CauseOf(const zsys::SystemError& error, const QString& keyPath) {
+    const bool key = error.File() == FileSystemPath(keyPath).toStdString();
+    switch (error.Kind()) {
+    case zsys::ErrorKind::NotFound:
+        return key ? StatusTexts::KeyMissing() : StatusTexts::InputMissing();
+    case zsys::ErrorKind::InUse:
+        return StatusTexts::FileInUse();
+    case zsys::ErrorKind::AccessDenied:
+        return StatusTexts::AccessDenied();
+    case zsys::ErrorKind::IsDirectory:
+    case zsys::ErrorKind::IsDevice:
+    case zsys::ErrorKind::NotRegular:
+        return StatusTexts::NotAFile();
+    case zsys::ErrorKind::Shrunk:
+        return StatusTexts::InputChanged();
+    case zsys::ErrorKind::NoSpace:
+        return StatusTexts::NoSpace();
+    case zsys::ErrorKind::FileTooLarge:
+        return StatusTexts::TooLarge();
+    case zsys::ErrorKind::OutOfMemory:
+        return StatusTexts::OutOfMemory();
+    default:
+        break;
+    }
+    return QString::fromStdString(error.Reason());
+}
+
+} // namespace
+
+QString FailureCause(const std::exception_ptr& failure, const QString& keyPath) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CommandError& error) {
+        return CauseOf(error);
+    } catch (const EngineError& error) {
+        return CauseOf(error);
+    } catch (const zsys::SystemError& error) {
+        return CauseOf(error, keyPath);
+    } catch (const std::bad_alloc&) {
+        return StatusTexts::OutOfMemory();
+    } catch (...) {
+        return StatusTexts::Unknown();
+    }
+}

@@ -1,0 +1,96 @@
+#include "app/OutputTransaction.h"
+
+#include "app/CommandError.h"
+#include "platform/FileUtils.h"
+
+#include <QFileInfo>
+
+OutputTransaction::OutputTransaction(const QString& path, QStringList keep)
+    : path_(QFileInfo(path).absoluteFilePath()), keep_(std::move(keep)) {}
+
+OutputTransaction::~OutputTransaction() {
+    if (!ended_)
+        PutFolderBack();
+}
+
+std::function<void()>& OutputTransaction::AfterBackupHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void OutputTransaction::Begin() {
+    if (!MoveToBackup(path_, keep_, olderBackup_, earlierOutput_))
+        throw CommandError("the output file cannot be moved to its backup name",
+                           CommandError::Cause::OutputNotMoved);
+    ended_ = false;
+    if (const auto& hook = AfterBackupHook())
+        hook();
+    try {
+        output_.Create(path_);
+    } catch (const CommandError&) {
+        // Created new or not at all: whatever holds the name now was not ours to open.
+        const QFileInfo entry(path_);
+        const bool taken = entry.exists() || entry.isSymLink();
+        PutFolderBack();
+        throw CommandError("the output file cannot be created",
+                           taken ? CommandError::Cause::OutputNameTaken
+                                 : CommandError::Cause::OutputNotCreated);
+    }
+    outputIsOurs_ = true;
+}
+
+void OutputTransaction::CloseOutput() {
+    if (output_.IsOpen())
+        outputIsOurs_ = output_.IsAt(path_);
+    output_.CloseQuietly();
+}
+
+void OutputTransaction::Commit() {
+    if (output_.IsOpen())
+        outputIsOurs_ = output_.IsAt(path_);
+    ended_ = true;
+    try {
+        output_.Close();
+    } catch (...) {
+        ended_ = false; // Fail decides
+        throw;
+    }
+    olderBackup_.Discard();
+}
+
+bool OutputTransaction::Cancel() {
+    return PutFolderBack();
+}
+
+void OutputTransaction::Fail() {
+    CloseOutput();
+    if (!output_.HasWritten()) {
+        PutFolderBack();
+        return;
+    }
+    // The earlier output keeps its backup name, so the older backup has had its day.
+    ended_ = true;
+    olderBackup_.Discard();
+}
+
+bool OutputTransaction::PutFolderBack() {
+    ended_ = true;
+    CloseOutput();
+    bool back = true;
+    if (outputIsOurs_ && !DeleteFile(path_))
+        back = false;
+    outputIsOurs_ = false;
+    if (!earlierOutput_.isEmpty()) {
+        // A link planted at the name meanwhile is dropped, never followed, so the
+        // earlier output gets its name back; anything else there is left alone.
+        const bool moved = RenameFile(earlierOutput_, path_) ||
+                           (QFileInfo(path_).isSymLink() && DeleteFile(path_) &&
+                            RenameFile(earlierOutput_, path_));
+        if (moved)
+            earlierOutput_.clear();
+        else
+            back = false;
+    }
+    // Put back even when the earlier output could not be: its name may be free.
+    return olderBackup_.PutBack() && back;
+}
