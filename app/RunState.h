@@ -26,7 +26,7 @@ public:
     // The run's work is over and only its box is left: the outer one works again.
     void Stop(const QString& outer) { working_ = outer; }
     struct Ending {
-        bool last = false;          // no run is on any more
+        bool last = false;           // no run is on any more
         bool closeRequested = false; // ... and a close waited for it
     };
     // The run ends. With the last one both requests are over.
