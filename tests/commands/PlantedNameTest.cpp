@@ -34,7 +34,8 @@ std::optional<User> OtherUser() {
     return User{nobody->pw_uid, nobody->pw_gid};
 }
 
-const char* const NoOtherUser = "no other user to plant the link as (needs root and the user nobody)";
+const char* const NoOtherUser =
+    "no other user to plant the link as (needs root and the user nobody)";
 
 // Plants a link at `at` to `target`, as `user` when one is given (from a child
 // process, which does nothing else). True when the link is there.
