@@ -10,22 +10,6 @@
 
 namespace {
 
-QString CauseOf(const CommandError& error) {
-    switch (error.WhatFailed()) {
-    case CommandError::Cause::OutputNotMoved:
-        return StatusTexts::OutputNotMoved();
-    case CommandError::Cause::OutputNameTaken:
-        return StatusTexts::OutputNameTaken();
-    case CommandError::Cause::OutputNotCreated:
-        return StatusTexts::OutputNotCreated();
-    case CommandError::Cause::OutputNotWritten:
-        return StatusTexts::OutputNotWritten();
-    case CommandError::Cause::Other:
-        break;
-    }
-    return StatusTexts::Unknown();
-}
-
 QString CauseOf(const EngineError& error) {
     switch (error.Kind()) {
     case EngineErrorKind::KeyFormat:
@@ -68,13 +52,37 @@ QString CauseOf(const zsys::SystemError& error, const QString& keyPath) {
     return QString::fromStdString(error.Reason());
 }
 
+// The output's failures in the system's terms where it gave one: a full disk is said
+// as such, not as a write that failed.
+QString CauseOf(const CommandError& error, const QString& keyPath) {
+    const CommandError::Cause cause = error.WhatFailed();
+    switch (cause) {
+    case CommandError::Cause::OutputNotMoved:
+        return StatusTexts::OutputNotMoved();
+    case CommandError::Cause::OutputNameTaken:
+        return StatusTexts::OutputNameTaken();
+    case CommandError::Cause::OutputNotCreated:
+    case CommandError::Cause::OutputNotWritten:
+        if (const auto& system = error.SystemError()) {
+            if (system->Kind() == zsys::ErrorKind::NotFound)
+                return StatusTexts::OutputFolderMissing();
+            return CauseOf(*system, keyPath);
+        }
+        return cause == CommandError::Cause::OutputNotCreated ? StatusTexts::OutputNotCreated()
+                                                              : StatusTexts::OutputNotWritten();
+    case CommandError::Cause::Other:
+        break;
+    }
+    return StatusTexts::Unknown();
+}
+
 } // namespace
 
 QString FailureCause(const std::exception_ptr& failure, const QString& keyPath) {
     try {
         std::rethrow_exception(failure);
     } catch (const CommandError& error) {
-        return CauseOf(error);
+        return CauseOf(error, keyPath);
     } catch (const EngineError& error) {
         return CauseOf(error);
     } catch (const zsys::SystemError& error) {

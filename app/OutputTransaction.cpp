@@ -27,14 +27,16 @@ void OutputTransaction::Begin() {
         hook();
     try {
         output_.Create(path_);
-    } catch (const CommandError&) {
+    } catch (const CommandError& error) {
         // Created new or not at all: whatever holds the name now was not ours to open.
         const QFileInfo entry(path_);
-        const bool taken = entry.exists() || entry.isSymLink();
+        const auto& system = error.SystemError();
+        const bool taken = (system && system->Kind() == zsys::ErrorKind::AlreadyExists) ||
+                           entry.exists() || entry.isSymLink();
         PutFolderBack();
-        throw CommandError("the output file cannot be created",
-                           taken ? CommandError::Cause::OutputNameTaken
-                                 : CommandError::Cause::OutputNotCreated);
+        if (taken)
+            throw CommandError("the output's name is taken", CommandError::Cause::OutputNameTaken);
+        throw;
     }
     outputIsOurs_ = true;
 }

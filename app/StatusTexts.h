@@ -43,6 +43,9 @@ inline QString OutputNotCreated() {
 inline QString OutputNotWritten() {
     return QStringLiteral("无法写入输出文件");
 }
+inline QString OutputFolderMissing() {
+    return QStringLiteral("输出文件夹不存在");
+}
 inline QString FolderNotRestored() {
     return QStringLiteral("无法恢复原来的输出文件和备份文件");
 }

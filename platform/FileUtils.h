@@ -1,7 +1,10 @@
 #pragma once
+#include "system/SystemError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // File utilities with the class library's semantics, on the system layer. Paths are
 // the system layer's byte strings: on Linux the file system's own bytes (what
@@ -55,6 +58,13 @@ bool FileClose(int handle); // false when the close reports an error
 // symbolic link is removed itself.
 bool RenameFile(const QString& from, const QString& to);
 bool DeleteFile(const QString& path);
+
+// Why the last call of FileOpen, FileCreate, FileCreateNew, FileSeek, FileRead,
+// FileWrite or FileClose on this thread failed, in the system's words, as the system
+// keeps its last error for the class library's calls; nothing when it succeeded or
+// failed without a system error. FileWrite's error gives the bytes of that call
+// that reached the file before the failure as its position.
+const std::optional<zsys::SystemError>& LastFileError();
 
 // Same device and inode, after resolving links. False when either does not exist.
 bool SameFile(const QString& a, const QString& b);

@@ -242,7 +242,7 @@ private slots:
 
     void failureNamesItsCause_data() {
         QTest::addColumn<bool>("encrypt");
-        QTest::addColumn<QString>("fault"); // "key removed" during the run, or "not a key"
+        QTest::addColumn<QString>("fault"); // "key removed" during the run, "not a key", ...
         QTest::addColumn<QString>("cause");
         QTest::addColumn<bool>("headerKept"); // else the folder is as before
         QTest::newRow("encrypt, the key removed") << true << "key removed"
@@ -251,6 +251,8 @@ private slots:
                                                   << "密匙文件不存在" << false;
         QTest::newRow("decrypt, not a key file") << false << "not a key"
                                                  << "密匙文件格式错误" << false;
+        QTest::newRow("encrypt, no folder for the output") << true << "no output folder"
+                                                           << "输出文件夹不存在" << false;
     }
 
     // The line keeps the cause the way it keeps "已完成加密": until the pointer moves on
@@ -268,6 +270,8 @@ private slots:
             WriteBytes(files.key, "this is no key file");
         WindowFixture window;
         QVERIFY(ChooseFiles(window, files, encrypt));
+        if (fault == "no output folder")
+            window->LabeledEdit4->setText(files.workspace.Path("gone/out.txt"));
         const auto before = Snapshot(files.workspace.Root());
         BetweenBackupAndCreation hook([&] {
             if (fault == "key removed")

@@ -124,17 +124,20 @@ private slots:
 void WindowFaults::fullDisk_data() {
     QTest::addColumn<bool>("decrypt");
     QTest::addColumn<bool>("tinyFilesystem");
-    QTest::newRow("encrypt past a file-size limit") << false << false;
-    QTest::newRow("decrypt past a file-size limit") << true << false;
-    QTest::newRow("encrypt on a full file system") << false << true;
-    QTest::newRow("decrypt on a full file system") << true << true;
+    QTest::addColumn<QString>("status");
+    QTest::newRow("encrypt past a file-size limit") << false << false << "加密失败：文件太大";
+    QTest::newRow("decrypt past a file-size limit") << true << false << "解密失败：文件太大";
+    QTest::newRow("encrypt on a full file system") << false << true << "加密失败：磁盘空间不足";
+    QTest::newRow("decrypt on a full file system") << true << true << "解密失败：磁盘空间不足";
 }
 
-// The failure box, the earlier output at its backup name, the new output holding
-// what was produced before the disk filled, and nothing else changed.
+// The failure box, the status line saying why, the earlier output at its backup
+// name, the new output holding what was produced before the disk filled, and
+// nothing else changed.
 void WindowFaults::fullDisk() {
     QFETCH(bool, decrypt);
     QFETCH(bool, tinyFilesystem);
+    QFETCH(QString, status);
     ScratchFolder outer;
     std::optional<TinyFilesystem> tiny;
     std::string outputFolder;
@@ -162,6 +165,7 @@ void WindowFaults::fullDisk() {
     }
 
     QCOMPARE(boxes.Texts(), QStringList{decrypt ? DecryptFailed : EncryptFailed});
+    QCOMPARE(window->Panel1->Caption(), status);
     QCOMPARE(ReadFile(files.backup), std::optional(Earlier));
     const std::string full = decrypt ? files.plain : CipherTextOf(files.key, files.plain, 4321);
     const std::string written = ReadFile(files.output).value_or("<missing>");
