@@ -3,8 +3,7 @@
 #include "app/CommandError.h"
 #include "app/StatusTexts.h"
 #include "engine/EngineError.h"
-#include "keyfile/KeyFileStore.h" // zsys::SystemError, which the key and the input raise
-#include "platform/FileUtils.h"
+#include "platform/FileUtils.h" // zsys::SystemError, which the files raise
 
 #include <new>
 

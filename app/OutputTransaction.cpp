@@ -41,22 +41,20 @@ void OutputTransaction::Begin() {
     outputIsOurs_ = true;
 }
 
-void OutputTransaction::CloseOutput() {
+void OutputTransaction::NoteWhetherTheOutputIsOurs() {
     if (output_.IsOpen())
         outputIsOurs_ = output_.IsAt(path_);
+}
+
+void OutputTransaction::CloseOutput() {
+    NoteWhetherTheOutputIsOurs();
     output_.CloseQuietly();
 }
 
 void OutputTransaction::Commit() {
-    if (output_.IsOpen())
-        outputIsOurs_ = output_.IsAt(path_);
+    NoteWhetherTheOutputIsOurs();
+    output_.Close(); // a failing close leaves the end to Fail
     ended_ = true;
-    try {
-        output_.Close();
-    } catch (...) {
-        ended_ = false; // Fail decides
-        throw;
-    }
     olderBackup_.Discard();
 }
 
@@ -84,7 +82,9 @@ bool OutputTransaction::PutFolderBack() {
     outputIsOurs_ = false;
     if (!earlierOutput_.isEmpty()) {
         // A link planted at the name meanwhile is dropped, never followed, so the
-        // earlier output gets its name back; anything else there is left alone.
+        // earlier output gets its name back. Anything else there is left alone: the
+        // earlier output then keeps its backup name, and the older backup, which
+        // cannot have its name back either, stays parked.
         const bool moved = RenameFile(earlierOutput_, path_) ||
                            (QFileInfo(path_).isSymLink() && DeleteFile(path_) &&
                             RenameFile(earlierOutput_, path_));

@@ -45,6 +45,7 @@ public:
 
 private:
     bool PutFolderBack();
+    void NoteWhetherTheOutputIsOurs();
     void CloseOutput();
 
     QString path_; // absolute: a dialog during the run may move the current directory
