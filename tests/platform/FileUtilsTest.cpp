@@ -136,7 +136,7 @@ TEST_F(FileUtilsTest, CreateRefusesAHeldFileWithoutEmptyingIt) {
 
 // The exclusive form opens nothing that holds the name, a link least of all, and
 // the system's reason is kept for the caller's message.
-TEST_F(FileUtilsTest, CreateNewMakesOnlyNewFilesAndKeepsTheReason) {
+TEST_F(FileUtilsTest, CreateNewMakesNewFilesOnly) {
     const QString taken = MakeFile("taken.txt", "older output");
     const QString elsewhere = Path("elsewhere.txt");
     ASSERT_EQ(symlink(FileSystemPath(elsewhere).constData(),
