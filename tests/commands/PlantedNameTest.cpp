@@ -240,6 +240,24 @@ private slots:
         QVERIFY(!window->IsOperationRunning());
     }
 
+    // A file planted at the name is another user's, not ours to empty or remove: it
+    // stays, and the earlier output keeps its backup name.
+    void filePlantedAfterTheBackupIsLeftAlone() {
+        SharedFolder files;
+        WriteBytes(files.output, "earlier output");
+        WindowFixture window;
+        QVERIFY(ChooseFiles(window, files, true));
+        BetweenBackupAndCreation hook([&] { WriteBytes(files.output, "planted"); });
+        BoxRecorder boxes;
+        window.Encrypt();
+
+        QCOMPARE(boxes.Texts(), QStringList{FailureBox(true)});
+        QCOMPARE(window->Panel1->Caption(),
+                 FailedStatus(true, QStringLiteral("输出文件名已被占用")));
+        QCOMPARE(ReadBytes(files.output), QByteArray("planted"));
+        QCOMPARE(ReadBytes(files.backup), QByteArray("earlier output"));
+    }
+
     void failureNamesItsCause_data() {
         QTest::addColumn<bool>("encrypt");
         QTest::addColumn<QString>("fault"); // "key removed" during the run, "not a key", ...
