@@ -36,7 +36,7 @@ QString CauseOf(const zsys::SystemError& error, const QString& keyPath) {
     case zsys::ErrorKind::IsDirectory:
     case zsys::ErrorKind::IsDevice:
     case zsys::ErrorKind::NotRegular:
-        return StatusTexts::NotAFile();
+        return key ? StatusTexts::KeyNotAFile() : StatusTexts::InputNotAFile();
     case zsys::ErrorKind::Shrunk:
         return StatusTexts::InputChanged();
     case zsys::ErrorKind::NoSpace:

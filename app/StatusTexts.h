@@ -70,8 +70,11 @@ inline QString FileInUse() {
 inline QString AccessDenied() {
     return QStringLiteral("没有访问文件的权限");
 }
-inline QString NotAFile() {
-    return QStringLiteral("不是普通文件");
+inline QString KeyNotAFile() {
+    return QStringLiteral("密匙文件不是普通文件");
+}
+inline QString InputNotAFile() {
+    return QStringLiteral("输入文件不是普通文件");
 }
 inline QString NoSpace() {
     return QStringLiteral("磁盘空间不足");
