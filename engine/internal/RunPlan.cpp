@@ -26,7 +26,7 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
         plan.windowsInFlight = 2;
     } else {
         // The pool really runs as many as asked for, cores or not.
-        ThreadPool::Shared().Reserve(plan.workers);
+        ThreadPool::Shared().Reserve(plan.PoolWorkers());
         // One window per worker, and one more that the calling thread writes
         // meanwhile; the decoder's position pass runs one window ahead of its
         // writer, which takes one more.
