@@ -68,7 +68,8 @@ public:
     // read's `wanted`).
     void ReadAt(WindowRead& read, std::uint8_t* into) const {
         try {
-            read.got = positional_->ReadAt({into, read.wanted}, static_cast<std::uint64_t>(read.offset));
+            read.got =
+                positional_->ReadAt({into, read.wanted}, static_cast<std::uint64_t>(read.offset));
         } catch (...) {
             read.got = 0;
             read.failure = std::current_exception();
