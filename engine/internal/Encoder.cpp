@@ -45,11 +45,18 @@ struct EncodeWindow {
     std::int64_t first = 0; // stream index of the window's first byte
     ChainText chain;
     ThreadPool::Ticket done;
-    WindowRead read;     // reading at offsets
-    End end = End::More; // how the input goes on after it, once settled
+    ThreadPool::Ticket written; // its text's write at an offset
+    WindowRead read;            // reading at offsets
+    End end = End::More;        // how the input goes on after it, once settled
 
-    void WaitForTasks() noexcept { done.Settle(); }
-    void Reuse() { done = {}; }
+    void WaitForTasks() noexcept {
+        done.Settle();
+        written.Settle();
+    }
+    void Reuse() {
+        written.Settle();
+        done = written = {};
+    }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
 };
 
@@ -57,9 +64,9 @@ class StreamEncoder {
 public:
     StreamEncoder(const KeyBuffer& key, std::int64_t inputSize, std::int32_t startOffset,
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
-        : writer_(output, progress, inputSize), reports_(inputSize),
-          plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
-          warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
+        : plan_(PlanRun(options, Direction::Encode)),
+          writer_(output, progress, inputSize, !plan_.Inline()), reports_(inputSize),
+          window_(plan_.windowBytes), warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
           cipher_(key, startOffset, window_), trueP_(startOffset) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
@@ -207,10 +214,10 @@ private:
             cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
     }
 
+    const RunPlan plan_;
     WindowWriter writer_;
     EncoderReportPoints reports_;
     std::int64_t nextReport_ = EncoderReportPoints::First();
-    const RunPlan plan_;
     const std::size_t window_;
     const std::size_t warmUp_;
     const std::size_t inFlight_;

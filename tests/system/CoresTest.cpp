@@ -11,11 +11,11 @@ TEST(SystemCores, CpuMaxGivesWholeCoresOrNoLimit) {
     const struct {
         const char* text;
         std::optional<unsigned> cores;
-    } cases[] = {{"max 100000\n", std::nullopt}, {"200000 100000\n", 2u}, {"150000 100000", 2u},
-                 {"50000 100000\n", 1u},         {"100000 100000", 1u},   {"", std::nullopt},
-                 {"100000", std::nullopt},       {"0 100000", std::nullopt},
-                 {"x 100000", std::nullopt},     {"100000 0", std::nullopt},
-                 {"12x 100000", std::nullopt}};
+    } cases[] = {
+        {"max 100000\n", std::nullopt}, {"200000 100000\n", 2u},     {"150000 100000", 2u},
+        {"50000 100000\n", 1u},         {"100000 100000", 1u},       {"", std::nullopt},
+        {"100000", std::nullopt},       {"0 100000", std::nullopt},  {"x 100000", std::nullopt},
+        {"100000 0", std::nullopt},     {"12x 100000", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(zsys::CoresOfCpuMax(c.text), c.cores) << '"' << c.text << '"';
 }
