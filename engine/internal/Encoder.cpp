@@ -7,6 +7,7 @@
 #include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/ThreadPool.h"
+#include "engine/internal/WarmUpGauge.h"
 #include "engine/internal/WindowReader.h"
 #include "engine/internal/WindowWriter.h"
 #include <algorithm>
@@ -44,6 +45,7 @@ struct EncodeWindow {
     std::size_t count = 0;
     std::int64_t first = 0; // stream index of the window's first byte
     ChainText chain;
+    std::vector<std::int64_t> trail; // the guessed chain through the warm-up
     ThreadPool::Ticket done;
     ThreadPool::Ticket written; // its text's write at an offset
     WindowRead read;            // reading at offsets
@@ -56,6 +58,7 @@ struct EncodeWindow {
     void Reuse() {
         written.Settle();
         done = written = {};
+        trail.clear();
     }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
 };
@@ -66,8 +69,10 @@ public:
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
         : plan_(PlanRun(options, Direction::Encode)),
           writer_(output, progress, inputSize, !plan_.Inline()), reports_(inputSize),
-          window_(plan_.windowBytes), warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
-          cipher_(key, startOffset, window_), trueP_(startOffset) {}
+          window_(plan_.windowBytes),
+          warmUp_(plan_.warmUpBytes, plan_.windowBytes, plan_.PoolWorkers()),
+          inFlight_(plan_.windowsInFlight), cipher_(key, startOffset, window_),
+          trueP_(startOffset) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
@@ -117,13 +122,15 @@ public:
             else
                 cipher_.RunFrom(job.Bytes(), job.count, trueP_, job.chain);
         }
-        cipher_.Fix(job.Bytes(), job.count, trueP_, job.chain);
+        const std::size_t fixed = cipher_.Fix(job.Bytes(), job.count, trueP_, job.chain);
+        warmUp_.Observe(job.first, job.warm, job.trail, fixed, job.count);
         return job.end != End::More;
     }
 
     bool Write(const EncodeWindow& job, bool last) {
         WriteWindow(job, last);
         trueP_ = job.chain.endP;
+        warmUp_.Remember(job.first, job.chain);
         return job.end == End::More;
     }
     void Written() {}
@@ -134,7 +141,7 @@ private:
         EncodeWindow& job = jobs_.PushBack();
         job.first = first;
         job.warm = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_), first));
+            std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_.Bytes()), first));
         job.input.resize(job.warm + window_);
         job.count = 0;
         job.read.Reset(first, window_);
@@ -154,7 +161,7 @@ private:
                 cipher_.RunFirst(job.Bytes(), count, job.chain);
             else
                 cipher_.RunGuessed(job.input.data(), warm == job.warm ? warm : 0, job.Bytes(),
-                                   count, job.chain);
+                                   count, job.chain, job.trail);
         });
     }
 
@@ -164,7 +171,7 @@ private:
         const EncodeWindow* before = jobs_.Empty() ? nullptr : &jobs_.Back();
         EncodeWindow& job = jobs_.PushBack();
         const std::size_t available = before ? before->warm + before->count : 0;
-        job.warm = std::min(warmUp_, available);
+        job.warm = std::min(warmUp_.Bytes(), available);
         job.input.resize(job.warm + window_);
         if (job.warm > 0)
             std::memcpy(job.input.data(), before->input.data() + available - job.warm, job.warm);
@@ -182,7 +189,7 @@ private:
                     cipher_.RunFirst(job.Bytes(), job.count, job.chain);
                 else
                     cipher_.RunGuessed(job.input.data(), job.warm, job.Bytes(), job.count,
-                                       job.chain);
+                                       job.chain, job.trail);
             });
     }
 
@@ -219,7 +226,7 @@ private:
     EncoderReportPoints reports_;
     std::int64_t nextReport_ = EncoderReportPoints::First();
     const std::size_t window_;
-    const std::size_t warmUp_;
+    WarmUpGauge warmUp_;
     const std::size_t inFlight_;
     EncoderChain cipher_;
     // Read by workers too (ReadAt), set before the first window.

@@ -75,7 +75,7 @@ struct Outcome {
 
 // Encrypts (header included) or decrypts `input` into an OffsetOutput.
 Outcome RunAtOffsets(bool decrypt, const KeyBuffer& key, const std::vector<std::uint8_t>& input,
-            const EngineOptions& options, std::size_t failFrom = SIZE_MAX) {
+                     const EngineOptions& options, std::size_t failFrom = SIZE_MAX) {
     OffsetOutput output(failFrom);
     NullProgressSink progress;
     SpanSource source(input);
@@ -86,8 +86,8 @@ Outcome RunAtOffsets(bool decrypt, const KeyBuffer& key, const std::vector<std::
                          options);
         } else {
             WriteCipherHeader(output, 5);
-            EncodeStream(key, source, static_cast<std::int64_t>(input.size()), 5, output,
-                         progress, options);
+            EncodeStream(key, source, static_cast<std::int64_t>(input.size()), 5, output, progress,
+                         options);
         }
     } catch (const std::exception& error) {
         outcome.error = error.what();
@@ -103,9 +103,8 @@ Outcome RunAtOffsets(bool decrypt, const KeyBuffer& key, const std::vector<std::
 std::vector<EngineOptions> Shapes() {
     std::vector<EngineOptions> shapes;
     for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
-        for (const auto& [window, warmUp] : {std::pair<std::size_t, std::size_t>{4096, 1024},
-                                             {1000, 3000},
-                                             {7, 3}})
+        for (const auto& [window, warmUp] :
+             {std::pair<std::size_t, std::size_t>{4096, 1024}, {1000, 3000}, {7, 3}})
             shapes.push_back({threads, window, warmUp});
     return shapes;
 }
@@ -165,7 +164,8 @@ TEST(EnginePositionalOutput, AFailedWriteIsReportedInOrder) {
     const std::string header = "5 ";
     const std::string expected = header + ReferenceEncode(*key, input, 5).output;
     for (const unsigned threads : {2u, 3u, 8u})
-        for (const std::size_t failFrom : {std::size_t{1}, std::size_t{20000}, std::size_t{60000}}) {
+        for (const std::size_t failFrom :
+             {std::size_t{1}, std::size_t{20000}, std::size_t{60000}}) {
             const EngineOptions options{threads, 4096, 1024};
             SCOPED_TRACE(Describe(options) + ", failing from " + std::to_string(failFrom));
             const Outcome got = RunAtOffsets(false, *key, input, options, failFrom);
