@@ -23,7 +23,7 @@
 //   pass   (PositionPass, in order) the running key position through the
 //          numbers, and the first number outside the key;
 //   gather (KeyGather, on a worker) the key byte of every number, by groups from
-//          the positions the pass found; with few workers the pass does it;
+//          the positions the pass found; with two workers the pass does it;
 //   write  (in order) the bytes, cut at the report points, then the failure.
 // The calling thread runs the pass one window ahead of the writer, so that the
 // workers gather the next window's bytes while this one is written. The failure

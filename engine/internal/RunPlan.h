@@ -31,7 +31,7 @@ struct RunPlan {
     // over first (0 inline, where every chain starts from the true position).
     std::size_t warmUpBytes = 0;
     // Decoding: the position pass gathers the key bytes itself, number by number,
-    // rather than leaving them to a worker per window: with few workers the
+    // rather than leaving them to a worker per window: with two workers the
     // calling thread is one core of few, and the workers are busy parsing.
     bool passGathers = true;
 

@@ -78,7 +78,8 @@ private:
             // of a worker's (its window and warm-up, shared among the workers).
             std::size_t writer = 0;
             for (const std::size_t meeting : meetings_)
-                writer += meeting == Never ? window_ : std::min(window_, meeting - std::min(meeting, warm));
+                writer += meeting == Never ? window_
+                                           : std::min(window_, meeting - std::min(meeting, warm));
             if (4 * writer * workers_ <= (window_ + warm) * meetings_.size()) {
                 bytes_ = warm;
                 return;
