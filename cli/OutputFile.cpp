@@ -33,7 +33,7 @@ OutputFile::OutputFile(const std::string& path, bool mayReplace,
         }
     }
     staged_.emplace(path, name_, mayReplace, std::nullopt);
-    sink_.emplace(staged_->Output(), true);
+    sink_.emplace(staged_->Output());
 }
 
 OutputFile::~OutputFile() {

@@ -1,27 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <span>
-
-// An output that can also be written at any offset, by several threads at once (a
-// file of the program's own): the engine's workers then put each window's output
-// in place themselves, as soon as the windows before it are settled and its offset
-// is known, instead of handing it over in order on the calling thread.
-class PositionalOutput {
-public:
-    // All of `bytes` at `offset`, counted from the first byte the engine writes
-    // (what the sink was given before comes before it). Raises on failure. Called
-    // from workers, at the same time, for pieces that do not overlap.
-    virtual void WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) const = 0;
-    // On the calling thread, once every WriteAt has returned, before the engine
-    // returns or raises: its output ends after `size` bytes, and whatever lies
-    // beyond (written for windows after a failure) is not output. Raises on
-    // failure, which the engine reports unless it is raising already.
-    virtual void EndAt(std::uint64_t size) = 0;
-
-protected:
-    ~PositionalOutput() = default;
-};
 
 // Where the engine's output goes. The engine gathers its numbers (or bytes) and
 // hands them over in pieces, in order, on the calling thread, mostly by
@@ -40,10 +19,6 @@ public:
     // must be done with it when this returns. Called before the engine returns, and
     // before it raises (then a failure of the sink here is not reported).
     virtual void Release() {}
-    // The same output written at offsets, or null. Asked once, before the engine's
-    // first byte; where it answers, the engine writes only through it (and ends with
-    // EndAt), and reports progress as its workers are given the bytes.
-    virtual PositionalOutput* Positional() { return nullptr; }
 };
 
 // Progress of an encryption or decryption (EncodeStream, DecodeStream and the

@@ -96,11 +96,6 @@ public:
     // All `count` bytes or SystemError, whose position is how many bytes this File
     // had written before the failure.
     void Write(const void* buffer, std::size_t count);
-    // All of `bytes` at `offset` of a regular file, without moving its position:
-    // threads may write one file this way at once, at places that do not overlap.
-    // SystemError on failure, whose position is the offset of the first byte that
-    // did not get there. Counts nothing toward the position Write reports.
-    void WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) const;
 
     void Truncate(std::uint64_t size);
     // On Windows a mode without group or other bits (0600, 0400) becomes a DACL for

@@ -88,18 +88,12 @@ struct DecodeWindow {
         }
     } gather;
 
-    // The write of its key bytes at an offset.
-    ThreadPool::Ticket written;
-
     void WaitForTasks() noexcept {
         chunk.done.Settle();
         parse.done.Settle();
         gather.done.Settle();
-        written.Settle();
     }
     void Reuse() {
-        written.Settle();
-        written = {};
         chunk.Reset();
         cut.Reset();
         parse.Reset();

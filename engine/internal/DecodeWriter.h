@@ -9,22 +9,18 @@
 #include "engine/internal/WindowWriter.h"
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <utility>
 
 class DecodeWriter {
 public:
     DecodeWriter(const KeyBuffer& key, OutputSink& output, ProgressSink& progress,
-                 std::int64_t inputSize, bool parallel)
-        : key_(key), writer_(output, progress, inputSize, parallel), reports_(inputSize) {}
+                 std::int64_t inputSize)
+        : key_(key), writer_(output, progress, inputSize), reports_(inputSize) {}
 
     OutputSink& Output() { return writer_.Output(); }
     // Writes the window; false when decoding ends in it. `bytesRead`: the input
     // bytes read so far, for the report after the input's last number.
     bool Write(const DecodeWindow& job, std::int64_t bytesRead);
-    ThreadPool::Ticket WindowDone() { return writer_.WindowDone(); }
-    void Finish() { writer_.Finish(); }
-    [[noreturn]] void Abandon(std::exception_ptr failure) { writer_.Abandon(std::move(failure)); }
+    void WindowDone() { writer_.WindowDone(); }
 
 private:
     void Report(std::int64_t readPoint);

@@ -43,8 +43,8 @@ public:
     StreamDecoder(const KeyBuffer& key, std::int64_t inputSize, OutputSink& output,
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
-          plan_(PlanRun(options, Direction::Decode)),
-          writer_(key, output, progress, inputSize, !plan_.Inline()), cutter_(plan_.windowBytes) {}
+          writer_(key, output, progress, inputSize), plan_(PlanRun(options, Direction::Decode)),
+          cutter_(plan_.windowBytes) {}
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
@@ -207,8 +207,8 @@ private:
     // use is kept inside the key.
     const KeyBuffer& key_;
     const std::int64_t keyLength_;
-    const RunPlan plan_;
     DecodeWriter writer_;
+    const RunPlan plan_;
     // Read by workers too (ReadAt), set before the first window.
     WindowReader reader_;
     TextCutter cutter_;

@@ -47,17 +47,12 @@ struct EncodeWindow {
     ChainText chain;
     std::vector<std::int64_t> trail; // the guessed chain through the warm-up
     ThreadPool::Ticket done;
-    ThreadPool::Ticket written; // its text's write at an offset
-    WindowRead read;            // reading at offsets
-    End end = End::More;        // how the input goes on after it, once settled
+    WindowRead read;     // reading at offsets
+    End end = End::More; // how the input goes on after it, once settled
 
-    void WaitForTasks() noexcept {
-        done.Settle();
-        written.Settle();
-    }
+    void WaitForTasks() noexcept { done.Settle(); }
     void Reuse() {
-        written.Settle();
-        done = written = {};
+        done = {};
         trail.clear();
     }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
@@ -67,9 +62,8 @@ class StreamEncoder {
 public:
     StreamEncoder(const KeyBuffer& key, std::int64_t inputSize, std::int32_t startOffset,
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
-        : plan_(PlanRun(options, Direction::Encode)),
-          writer_(output, progress, inputSize, !plan_.Inline()), reports_(inputSize),
-          window_(plan_.windowBytes),
+        : writer_(output, progress, inputSize), reports_(inputSize),
+          plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
           warmUp_(plan_.warmUpBytes, plan_.windowBytes, plan_.PoolWorkers()),
           inFlight_(plan_.windowsInFlight), cipher_(key, startOffset, window_),
           trueP_(startOffset) {}
@@ -221,10 +215,10 @@ private:
             cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
     }
 
-    const RunPlan plan_;
     WindowWriter writer_;
     EncoderReportPoints reports_;
     std::int64_t nextReport_ = EncoderReportPoints::First();
+    const RunPlan plan_;
     const std::size_t window_;
     WarmUpGauge warmUp_;
     const std::size_t inFlight_;

@@ -38,7 +38,7 @@ private:
 
 // Windows in input order, their objects (and buffers) reused once written. Every
 // window type has WaitForTasks, to wait for every task it has handed out, and
-// Reuse, to wait for its output's write and drop the tickets of its last use.
+// Reuse, to drop the tickets of its last use.
 template <typename Window> class WindowQueue {
 public:
     Window& PushBack() {
@@ -67,12 +67,9 @@ public:
     std::size_t Size() const { return windows_.size(); }
     bool Empty() const { return windows_.empty(); }
 
-    // Before the windows go away: no worker may still be writing into one, or
-    // writing one out.
+    // Before the windows go away: no worker may still be writing into one.
     void WaitForAll() noexcept {
         for (auto& window : windows_)
-            window->WaitForTasks();
-        for (auto& window : spare_)
             window->WaitForTasks();
     }
 
@@ -93,30 +90,22 @@ private:
 //   bool Write(Window&, bool last);       // false when the run ends in it
 //   void Written();                       // the front window is gone
 //   void RaiseReadFailure();              // a read failure met on the way
-//
-// A window's `written` ticket is the write of its output where workers write it
-// (WindowWriter); the window is not reused before it is done.
 template <typename Stage, typename Window, typename Writer>
 void RunWindows(Stage& stage, WindowQueue<Window>& queue, Writer& writer) {
-    try {
-        for (;;) {
-            stage.Fill();
-            if (queue.Empty())
-                break;
-            Window& window = queue.Front();
-            const std::optional<bool> last = stage.Settle(window);
-            if (!last)
-                break;
-            const bool more = stage.Write(window, *last);
-            window.written = writer.WindowDone();
-            queue.PopFront();
-            stage.Written();
-            if (!more)
-                break;
-        }
-        stage.RaiseReadFailure();
-        writer.Finish();
-    } catch (...) {
-        writer.Abandon(std::current_exception());
+    for (;;) {
+        stage.Fill();
+        if (queue.Empty())
+            break;
+        Window& window = queue.Front();
+        const std::optional<bool> last = stage.Settle(window);
+        if (!last)
+            break;
+        const bool more = stage.Write(window, *last);
+        writer.WindowDone();
+        queue.PopFront();
+        stage.Written();
+        if (!more)
+            break;
     }
+    stage.RaiseReadFailure();
 }

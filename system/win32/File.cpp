@@ -241,25 +241,6 @@ void File::Write(const void* buffer, std::size_t count) {
     }
 }
 
-// As ReadAt: a synchronous handle writes at the offset an OVERLAPPED names.
-void File::WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        OVERLAPPED at{};
-        const std::uint64_t to = offset + done;
-        at.Offset = static_cast<DWORD>(to);
-        at.OffsetHigh = static_cast<DWORD>(to >> 32);
-        DWORD put = 0;
-        if (!::WriteFile(ToHandle(handle_), bytes.data() + done,
-                         static_cast<DWORD>(std::min(bytes.size() - done, LargestTransfer)), &put,
-                         &at))
-            RaiseLast(name_, to);
-        if (put == 0)
-            throw SystemError(ErrorKind::Other, name_, "nothing could be written", to);
-        done += put;
-    }
-}
-
 void File::Truncate(std::uint64_t size) {
     // SetEndOfFile cuts at the file pointer; the pointer is put back afterwards, as
     // ftruncate leaves it alone.
