@@ -5,6 +5,7 @@
 #include "app/WindowCommandLine.h"
 
 #include "platform/Application.h"
+#include "platform/FileUtils.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -93,8 +94,12 @@ int main(int argc, char** argv) {
         Application->Initialize();
         Application->Title = QStringLiteral("Zandrelv1.2");
         Application->CreateForm(VuvirOvuzM);
-        if (!line.file.isEmpty() && !OpenNamedFile(*VuvirOvuzM, line.file))
-            WriteError(QStringLiteral("zandrel: '%1' is not a file: the window starts without it\n")
-                           .arg(line.file));
+        if (!line.file.isEmpty() && !OpenNamedFile(*VuvirOvuzM, line.file)) {
+            // A name with control characters comes quoted already.
+            const QString shown = MessagePath(line.file);
+            WriteError(QStringLiteral("zandrel: %1 is not a file: the window starts without it\n")
+                           .arg(shown == line.file ? QLatin1Char('\'') + shown + QLatin1Char('\'')
+                                                   : shown));
+        }
     });
 }

@@ -89,7 +89,7 @@ QString CreateFailureText(const QString& path) {
     if (!backup.exists())
         return failed;
     return failed + QStringLiteral("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
-                        .arg(backup.absoluteFilePath());
+                        .arg(MessagePath(backup.absoluteFilePath()));
 }
 
 void ResetProgress(TVuvirOvuzM& window) {
