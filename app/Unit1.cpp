@@ -106,9 +106,9 @@ void Bind(TVuvirOvuzM* form, Sender* sender, Signal signal, Handler handler) {
                      [form, sender, handler] { CallGuarded([&] { (form->*handler)(sender); }); });
 }
 
-QPushButton* MakeButton(QWidget* parent, const QRect& bounds, const QString& text,
-                        const QString& hint) {
-    auto* button = new QPushButton(text, parent);
+TButton* MakeButton(QWidget* parent, const QRect& bounds, const QString& text,
+                    const QString& hint) {
+    auto* button = new TButton(text, parent);
     button->setGeometry(bounds);
     SetHint(button, hint);
     return button;
@@ -221,6 +221,9 @@ void TVuvirOvuzM::BuildLayout() {
     QWidget::setTabOrder(LabeledEdit2, LabeledEdit3);
     QWidget::setTabOrder(LabeledEdit3, LabeledEdit4);
     QWidget::setTabOrder(LabeledEdit4, Button3);
+    // The first stop takes the focus when the window first becomes active, on every
+    // platform: left to itself, the activation on Windows lands on a field.
+    Button1->setFocus();
 
     Bind(this, Button1, &QPushButton::clicked, &TVuvirOvuzM::Button1Click);
     Bind(this, Button2, &QPushButton::clicked, &TVuvirOvuzM::Button2Click);
