@@ -4,6 +4,7 @@
 
 #include "engine/RandomSource.h"
 #include "platform/Application.h"
+#include "platform/DisplayPath.h"
 #include "platform/Shell.h"
 #include "platform/SysUtils.h"
 
@@ -257,7 +258,7 @@ void TVuvirOvuzM::AcceptFileDrops() {
 void TVuvirOvuzM::FileDropped(TLabeledEdit* field, bool& flag, const QString& path) {
     // As a dialog that ends with OK: the field and its flag. A running command read
     // its paths before its loop, so this only concerns the next one.
-    field->setText(path);
+    field->setText(DisplayPath(path));
     flag = true;
     // Backup names resolve against the current directory, which a dialog would
     // have left in the file's folder.
@@ -328,7 +329,7 @@ void TVuvirOvuzM::LabeledEdit3DblClick(TObject*) {
     OpenDialog1->DefaultExt = QStringLiteral(".key");
     OpenDialog1->Filter = KeyFilter;
     if (OpenDialog1->Execute()) {
-        LabeledEdit3->setText(OpenDialog1->FileName);
+        LabeledEdit3->setText(DisplayPath(OpenDialog1->FileName));
         KeyChosen = true;
     }
 }
@@ -337,7 +338,7 @@ void TVuvirOvuzM::LabeledEdit2DblClick(TObject*) {
     // The default extension stays as the key field last set it.
     OpenDialog1->Filter = AllFilesFilter;
     if (OpenDialog1->Execute()) {
-        LabeledEdit2->setText(OpenDialog1->FileName);
+        LabeledEdit2->setText(DisplayPath(OpenDialog1->FileName));
         InputChosen = true;
     }
 }
@@ -346,7 +347,7 @@ void TVuvirOvuzM::LabeledEdit4DblClick(TObject*) {
     SaveDialog1->DefaultExt = QStringLiteral(".Txt");
     SaveDialog1->Filter = OutputFilter;
     if (SaveDialog1->Execute()) {
-        LabeledEdit4->setText(SaveDialog1->FileName);
+        LabeledEdit4->setText(DisplayPath(SaveDialog1->FileName));
         OutputChosen = true;
     }
 }

@@ -9,6 +9,14 @@
 #include <QStringList>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <QWidget>
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
+#endif
+
 namespace {
 
 std::function<void(const QString&)>& DocumentOpener() {
@@ -29,10 +37,30 @@ bool IsProgram(const QFileInfo& file) {
     return file.isFile() && file.isExecutable();
 }
 
+#ifdef Q_OS_WIN
+// The shell starts a program and opens a document in its viewer alike, shown
+// without taking the activation from the window (SW_SHOWNA), owned by the
+// application's window. The parameters reach a program as one string, as given.
+void ShellOpen(const QString& file, const QString& parameters, const QString& directory) {
+    const std::wstring target = QDir::toNativeSeparators(file).toStdWString();
+    const std::wstring arguments = parameters.toStdWString();
+    const std::wstring folder = QDir::toNativeSeparators(directory).toStdWString();
+    HWND owner = nullptr;
+    if (Application)
+        owner = reinterpret_cast<HWND>(Application->Handle()->winId());
+    ::ShellExecuteW(owner, L"open", target.c_str(), arguments.empty() ? nullptr : arguments.c_str(),
+                    folder.empty() ? nullptr : folder.c_str(), SW_SHOWNA);
+}
+#endif
+
 // Started on its own: the program keeps no handle and never waits for it.
 void StartProgram(const QString& program, const QString& parameters, const QString& directory) {
+#ifdef Q_OS_WIN
+    ShellOpen(program, parameters, directory);
+#else
     QProcess::startDetached(program, parameters.split(QLatin1Char(' '), Qt::SkipEmptyParts),
                             directory);
+#endif
 }
 
 } // namespace
@@ -51,7 +79,11 @@ void ShellExecuteA(const QString& verb, const QString& file, const QString& para
         return;
     }
     // The desktop's viewer for the file's type; a refusal is not reported.
+#ifdef Q_OS_WIN
+    ShellOpen(target.absoluteFilePath(), QString(), directory);
+#else
     QDesktopServices::openUrl(QUrl::fromLocalFile(target.absoluteFilePath()));
+#endif
 }
 
 void SetDocumentOpener(std::function<void(const QString& path)> opener) {

@@ -5,8 +5,10 @@
 // "open" on `file`: an executable regular file is started detached in `directory`
 // (the current one when empty) with `parameters` split at blanks; any other file is
 // opened in the user's associated viewer. Never waits; every failure is ignored.
-// A window owner and a show command have no meaning for a program started here:
-// its window is its own, and it decides how it shows.
+// On Windows the shell does both, with the application's window as owner and show
+// command 8 (SW_SHOWNA: shown, not activated). Elsewhere a window owner and a show
+// command have no meaning: the program's window is its own, and it decides how it
+// shows.
 void ShellExecuteA(const QString& verb, const QString& file, const QString& parameters,
                    const QString& directory);
 

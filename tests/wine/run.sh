@@ -130,10 +130,13 @@ step "the installed window"
 rm -f "$install/companion-started.txt"
 if bash "$root/tests/xvfb/main-window.sh" "$runner" "$artifacts"; then pass "main window"; else failed "main window"; fi
 kill_wine
-if [[ $(cat "$install/companion-started.txt" 2>/dev/null) == 1 ]]; then
-    pass "the companion program beside the window was started with \"1\""
+# The probe's record: the argument string, then the show command (8: SW_SHOWNA, shown
+# without taking the activation from the window).
+started=$(cat "$install/companion-started.txt" 2>/dev/null | tr '\n' ' ' || true)
+if [[ $started == "1 8 " ]]; then
+    pass "the companion program beside the window was started with \"1\" and show command 8"
 else
-    failed "the companion program was not started with \"1\""
+    failed "the companion program was not started with \"1\" and show command 8 (got: ${started:-nothing})"
 fi
 
 step "the journey in a folder with a Chinese name"
@@ -167,6 +170,21 @@ if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2
     process=$(xdotool getwindowpid "$window")
     menu_open() { (($(xdotool search --onlyvisible --pid "$process" 2>/dev/null | wc -l) > 1)); }
     xdotool windowfocus --sync "$window"
+    # The create button has the first focus: Space right after the start makes a key
+    # and opens its save dialog, the system's, which Escape closes unanswered.
+    xdotool key --window "$window" space
+    if dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2 保存为：$' | head -n 1) &&
+        [[ -n $dialog ]]; then
+        pass "Space right after the start pressed the create button: its save dialog came up"
+        xdotool key --window "$dialog" Escape
+        for ((tries = 300; tries > 0; tries--)); do
+            xdotool search --onlyvisible --name '^Zandrelv1\.2 保存为：$' >/dev/null 2>&1 || break
+            sleep 0.1
+        done
+        xdotool windowfocus --sync "$window"
+    else
+        failed "Space right after the start opened no save dialog: the first focus is elsewhere"
+    fi
     xdotool key --window "$window" alt+h
     for ((tries = 300; tries > 0; tries--)); do menu_open && break || sleep 0.1; done
     menu_open || failed "the help menu did not open"
@@ -184,6 +202,14 @@ else
 fi
 kill_wine
 wait "$window_pid" 2>/dev/null || true
+
+step "the window's frame, focus, dialogs and long paths on Windows"
+if (cd "$scratch" && timeout 300 wine "$build/bin/wine_window.exe" </dev/null); then
+    pass "fixed frames, first focus, the system's dialogs fill the fields, paths over 260 characters"
+else
+    failed "wine_window"
+fi
+kill_wine
 
 step "Qt's texts and the file layer on the Windows build"
 if (cd "$scratch/文件夹" && wine "$build/bin/wine_paths.exe" </dev/null); then

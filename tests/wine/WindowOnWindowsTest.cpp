@@ -1,0 +1,266 @@
+// The window as Windows shows it, on the Windows build under wine, with the program's
+// own manifest: the frame of the window and of a box, the first focus, the system's
+// file dialogs with what they bring back into the fields, and paths longer than the
+// old limit of 260 characters.
+#include "app/BackupMove.h"
+#include "app/Unit1.h"
+#include "keyfile/KeyFileStore.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int WaitSeconds = 30;
+
+// Runs the event loop until `done` holds; false if it still does not after the wait.
+template <class Condition> bool EventsUntil(Condition done) {
+    const QDeadlineTimer deadline(WaitSeconds * 1000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+HWND WindowOf(QWidget* widget) {
+    return reinterpret_cast<HWND>(widget->winId());
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[128] = {};
+    ::GetClassNameW(window, name, 128);
+    return name;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    ::EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+// What the system's file dialog showed, and whether it took the answer.
+struct DialogSeen {
+    bool found = false;
+    std::vector<std::wstring> fileTypes; // the entries of its file-type list
+    bool answered = false;
+};
+
+// On a thread of its own, while the window's thread runs the dialog: finds the dialog
+// by its title, reads its file-type list, types `name` into its name box and presses
+// OK. A dialog that is not the system's (no such list or box) is closed unanswered.
+DialogSeen AnswerSystemDialog(const std::wstring& title, const std::wstring& name) {
+    DialogSeen seen;
+    HWND dialog = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds);
+    while (!(dialog = ::FindWindowW(L"#32770", title.c_str()))) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return seen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    seen.found = true;
+    HWND nameBox = nullptr;
+    for (HWND child : Children(dialog)) {
+        const std::wstring kind = ClassOf(child);
+        if (kind == L"ComboBox" && (::GetWindowLongW(child, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST) {
+            const LRESULT count = ::SendMessageW(child, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                wchar_t entry[256] = {};
+                ::SendMessageW(child, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(entry));
+                seen.fileTypes.push_back(entry);
+            }
+        } else if (kind == L"Edit" && ::IsWindowVisible(child) && !nameBox) {
+            nameBox = child;
+        }
+    }
+    HWND ok = ::GetDlgItem(dialog, IDOK);
+    if (!nameBox || !ok) {
+        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+        return seen;
+    }
+    ::SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    seen.answered = true;
+    return seen;
+}
+
+class WindowOnWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // No companion program is started from the test's folder.
+        SetProgramDirectoryOverride(Scratch().path());
+        Application->CreateForm(VuvirOvuzM);
+        Application->MainForm->show();
+        Application->MainForm->activateWindow();
+        shown_ = EventsUntil([] { return QApplication::activeWindow() == VuvirOvuzM; });
+    }
+
+    void SetUp() override { ASSERT_TRUE(shown_) << "the window never became active"; }
+
+    static QTemporaryDir& Scratch() {
+        static QTemporaryDir scratch;
+        return scratch;
+    }
+    // A folder in the scratch folder, with a Chinese name, made anew for each test.
+    QString Folder(const QString& name) {
+        const QString folder = Scratch().filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return folder;
+    }
+
+    static bool shown_;
+};
+
+bool WindowOnWindows::shown_ = false;
+
+// Before anything else has been shown: a box takes the activation and the focus.
+TEST_F(WindowOnWindows, FirstFocusIsTheCreateButton) {
+    EXPECT_EQ(QApplication::focusWidget(), VuvirOvuzM->Button1);
+}
+
+TEST_F(WindowOnWindows, HasAFixedSingleLineFrameWithMinimiseButNoMaximise) {
+    const LONG_PTR style = ::GetWindowLongPtrW(WindowOf(VuvirOvuzM), GWL_STYLE);
+    EXPECT_EQ(style & WS_THICKFRAME, 0) << "a sizing frame";
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0) << "a maximise button";
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0) << "no minimise button";
+    EXPECT_NE(style & WS_SYSMENU, 0) << "no system menu";
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION) << "no title bar";
+}
+
+TEST_F(WindowOnWindows, BoxesHaveAFixedFrameWithoutMaximise) {
+    LONG_PTR style = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box && box->isVisible()) {
+                style = ::GetWindowLongPtrW(WindowOf(box), GWL_STYLE);
+                box->reject();
+            }
+        }
+    });
+    poll.start(50);
+    MessageBoxA(Application->Handle(), QStringLiteral("文件不存在！"),
+                QStringLiteral("Zandrelv1.2 文件监督：帮助失败！"), MB_ICONERROR);
+    ASSERT_NE(style, -1) << "no box came up";
+    EXPECT_EQ(style & WS_THICKFRAME, 0) << "a sizing frame";
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0) << "a maximise button";
+    EXPECT_NE(style & WS_SYSMENU, 0) << "no system menu";
+}
+
+// Each file field's double-click opens the system's dialog with its title and file
+// types, in the current folder; a bare name typed there comes back with the default
+// extension, as a path with backslashes in the field, and sets the field's flag.
+TEST_F(WindowOnWindows, SystemDialogsFillTheFieldsWithWindowsPaths) {
+    struct Case {
+        const char* field;
+        void (TVuvirOvuzM::*doubleClick)(TObject*);
+        TLabeledEdit* TVuvirOvuzM::*edit;
+        bool (TVuvirOvuzM::*chosen)() const;
+        std::wstring title;
+        std::vector<std::wstring> fileTypes;
+        QString typed;
+        QString chosenName;
+    };
+    const Case cases[] = {
+        {"key",
+         &TVuvirOvuzM::LabeledEdit3DblClick,
+         &TVuvirOvuzM::LabeledEdit3,
+         &TVuvirOvuzM::IsKeyChosen,
+         L"Zandrelv1.2 打开文件：",
+         {L"密匙文件[*.KEY]"},
+         QStringLiteral("新密匙"),
+         QStringLiteral("新密匙.key")},
+        {"output",
+         &TVuvirOvuzM::LabeledEdit4DblClick,
+         &TVuvirOvuzM::LabeledEdit4,
+         &TVuvirOvuzM::IsOutputChosen,
+         L"Zandrelv1.2 保存为：",
+         {L"所有文件[*.*]", L"TXT文本[*.TXT]"},
+         QStringLiteral("密文 一"),
+         QStringLiteral("密文 一.Txt")},
+    };
+    const QString folder = Folder(QStringLiteral("对话框"));
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        DialogSeen seen;
+        std::thread answer([&] { seen = AnswerSystemDialog(c.title, c.typed.toStdWString()); });
+        (VuvirOvuzM->*c.doubleClick)(nullptr);
+        answer.join();
+        ASSERT_TRUE(seen.found) << "no system dialog with the title";
+        EXPECT_EQ(seen.fileTypes, c.fileTypes);
+        ASSERT_TRUE(seen.answered) << "no name box or OK button";
+        const QString shown = (VuvirOvuzM->*c.edit)->text();
+        EXPECT_EQ(
+            shown.toStdWString(),
+            QDir::toNativeSeparators(folder + QLatin1Char('/') + c.chosenName).toStdWString());
+        EXPECT_FALSE(shown.contains(QLatin1Char('/')));
+        EXPECT_TRUE((VuvirOvuzM->*c.chosen)());
+    }
+}
+
+// A key made, loaded and moved to its backup name, and a file written and read, in a
+// folder whose path is well over 260 characters.
+TEST_F(WindowOnWindows, WorksInFoldersDeeperThanTheOldPathLimit) {
+    QString deep = Scratch().path();
+    while (deep.size() <= 300)
+        deep +=
+            QStringLiteral("/很长的文件夹名字很长的文件夹名字很长的文件夹名字-a-long-folder-name");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString keyPath = deep + QStringLiteral("/密匙.key");
+    ASSERT_GT(QDir::toNativeSeparators(keyPath).size(), 260);
+
+    auto key = std::make_unique<KeyBuffer>();
+    GenerateKey(*key);
+    SaveKeyFile(FileSystemPath(keyPath).toStdString(), *key);
+    auto loaded = std::make_unique<KeyBuffer>();
+    LoadKeyFile(FileSystemPath(keyPath).toStdString(), *loaded);
+    EXPECT_EQ(loaded->bytes, key->bytes);
+    EXPECT_TRUE(FileExists(keyPath));
+
+    ASSERT_TRUE(QDir::setCurrent(deep));
+    QString movedTo;
+    ASSERT_TRUE(MoveToBackup(keyPath, OlderBackup::Keep, {}, &movedTo));
+    EXPECT_EQ(QDir::cleanPath(movedTo), deep + QStringLiteral("/密匙.BAK"));
+    EXPECT_FALSE(FileExists(keyPath));
+    ASSERT_TRUE(QDir::setCurrent(Scratch().path()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    int qtArgc = 1;
+    TApplication application(qtArgc, argv);
+    Application->Initialize();
+    Application->Title = QStringLiteral("Zandrelv1.2");
+    return RUN_ALL_TESTS();
+}
