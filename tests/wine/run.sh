@@ -157,6 +157,15 @@ else
     failed "the Linux zandrel-cli did not decrypt the window's cipher text to the original"
 fi
 
+# Wine keeps no access lists of files: it turns the key's list, the user's alone,
+# into Unix mode bits, which the copy kept.
+if [[ -f $kept/journey.key ]] && key_mode=$(stat -c %a "$kept/journey.key") &&
+    (((8#$key_mode & 8#007) == 0)); then
+    pass "the window's key is closed to others (mode $key_mode as wine maps its access list)"
+else
+    failed "the window's key is open to others (mode ${key_mode:-none})"
+fi
+
 step "the readme through the shell"
 # Wine's notepad opens .txt; the association is set here so the step does not
 # depend on what a new prefix happens to hold.
