@@ -101,6 +101,18 @@ text = zipfile.ZipFile(sys.argv[1]).read(readme)
 assert text.startswith(b"\xef\xbb\xbf") and b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), "not BOM and CRLF"
 EOF
 
+step "the programs' resources"
+python3 - "$build/bin/zandrel.exe" "$build/bin/zandrel-cli.exe" <<'EOF' && pass "both programs carry version information and a long-path-aware UTF-8 manifest" || failed "the programs' resources"
+import sys
+for exe in sys.argv[1:]:
+    data = open(exe, "rb").read()
+    name = exe.rsplit("/", 1)[-1]
+    for text in ("OriginalFilename", name, "ProductVersion"):
+        assert text.encode("utf-16-le") in data, f"{name}: no {text} in its version information"
+    for text in (b"<activeCodePage", b">UTF-8<", b"<longPathAware", b"supportedOS"):
+        assert text in data, f"{name}: no {text.decode()} in its manifest"
+EOF
+
 step "silent install with /D="
 install_win='C:\工具\Zandrel'
 install=$drive_c/工具/Zandrel
@@ -118,6 +130,24 @@ if wine reg query "$uninstall_key" /v DisplayName 2>/dev/null | grep -q 'Zandrel
     pass "entry in the list of installed programs"
 else
     failed "no $uninstall_key"
+fi
+end_wine
+
+step "paths longer than 260 characters with zandrel-cli.exe"
+deep=$scratch/长路径
+while ((${#deep} < 300)); do deep+=/a-folder-name-of-forty-characters-or-so; done
+mkdir -p "$deep"
+# Z: is the Linux root; winepath itself cuts its answers at 260 characters.
+deep_win="Z:${deep//\//\\}"
+head -c 5000 /dev/urandom >"$deep/plain.bin"
+if ((${#deep_win} > 260)) &&
+    wine "$install/zandrel-cli.exe" keygen "$deep_win\\密匙.key" </dev/null &&
+    wine "$install/zandrel-cli.exe" encrypt -q -k "$deep_win\\密匙.key" "$deep_win\\plain.bin" "$deep_win\\cipher.txt" </dev/null &&
+    wine "$install/zandrel-cli.exe" decrypt -q -k "$deep_win\\密匙.key" "$deep_win\\cipher.txt" "$deep_win\\back.bin" </dev/null &&
+    cmp -s "$deep/plain.bin" "$deep/back.bin"; then
+    pass "a key, a cipher text and its decryption in a folder of ${#deep_win} characters"
+else
+    failed "zandrel-cli.exe in a folder of ${#deep_win} characters"
 fi
 end_wine
 
