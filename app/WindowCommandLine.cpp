@@ -78,6 +78,10 @@ QString WindowVersionText() {
 }
 
 QString MissingDisplayMessage() {
+#ifdef Q_OS_WIN
+    // Windows always has its screen, and no DISPLAY (wine passes the Linux one on).
+    return {};
+#endif
     if (PlatformNeedsNoDisplay() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {};

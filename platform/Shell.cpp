@@ -4,13 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
-#include <QDir>
 #include <QWidget>
 #include <windows.h>
 // After windows.h, which it builds on.
@@ -100,6 +101,15 @@ QString ProgramDirectory() {
 
 void SetProgramDirectoryOverride(const QString& directory) {
     ProgramDirectoryOverride() = directory;
+}
+
+void LeaveProgramDirectory() {
+    // QDir compares the folders themselves, in the file system's case rules.
+    if (QDir(QDir::currentPath()) != QDir(ProgramDirectory()))
+        return;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        QDir::setCurrent(documents);
 }
 
 void LaunchCompanion(const QString& arguments) {

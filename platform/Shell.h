@@ -20,6 +20,12 @@ QString ProgramDirectory();
 // Tests: point the program directory elsewhere; an empty string restores it.
 void SetProgramDirectoryOverride(const QString& directory);
 
+// A program started in its own folder (from a Start-menu link for every user, by a
+// double-click in Explorer) moves to the user's Documents, where its dialogs then
+// start: a program folder under Program Files is no place to save. Started anywhere
+// else, or without a Documents folder, the current folder stays.
+void LeaveProgramDirectory();
+
 // Starts "Pellivox.exe" from the program directory with `arguments` when it is an
 // executable regular file there; silent when it is missing, a directory or no
 // program. It is never handed to a viewer.

@@ -74,36 +74,44 @@ struct DialogSeen {
 
 // On a thread of its own, while the window's thread runs the dialog: finds the dialog
 // by its title, reads its file-type list, types `name` into its name box and presses
-// OK. A dialog that is not the system's (no such list or box) is closed unanswered.
+// OK. A dialog that is not the system's (no such list or box) is closed unanswered
+// once the wait is over.
 DialogSeen AnswerSystemDialog(const std::wstring& title, const std::wstring& name) {
     DialogSeen seen;
     HWND dialog = nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds);
-    while (!(dialog = ::FindWindowW(L"#32770", title.c_str()))) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return seen;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    seen.found = true;
     HWND nameBox = nullptr;
-    for (HWND child : Children(dialog)) {
-        const std::wstring kind = ClassOf(child);
-        if (kind == L"ComboBox" && (::GetWindowLongW(child, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST) {
-            const LRESULT count = ::SendMessageW(child, CB_GETCOUNT, 0, 0);
-            for (LRESULT i = 0; i < count; ++i) {
-                wchar_t entry[256] = {};
-                ::SendMessageW(child, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                               reinterpret_cast<LPARAM>(entry));
-                seen.fileTypes.push_back(entry);
-            }
-        } else if (kind == L"Edit" && ::IsWindowVisible(child) && !nameBox) {
-            nameBox = child;
+    HWND ok = nullptr;
+    // The dialog's window comes first, its controls and their contents after it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds);
+    for (;; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            if (dialog)
+                ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+            return seen;
         }
-    }
-    HWND ok = ::GetDlgItem(dialog, IDOK);
-    if (!nameBox || !ok) {
-        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
-        return seen;
+        if (!dialog && !(dialog = ::FindWindowW(L"#32770", title.c_str())))
+            continue;
+        seen.found = true;
+        seen.fileTypes.clear();
+        nameBox = nullptr;
+        for (HWND child : Children(dialog)) {
+            const std::wstring kind = ClassOf(child);
+            if (kind == L"ComboBox" &&
+                (::GetWindowLongW(child, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST) {
+                const LRESULT count = ::SendMessageW(child, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    wchar_t entry[256] = {};
+                    ::SendMessageW(child, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                   reinterpret_cast<LPARAM>(entry));
+                    seen.fileTypes.push_back(entry);
+                }
+            } else if (kind == L"Edit" && ::IsWindowVisible(child) && !nameBox) {
+                nameBox = child;
+            }
+        }
+        ok = ::GetDlgItem(dialog, IDOK);
+        if (nameBox && ok && !seen.fileTypes.empty() && ::IsWindowVisible(dialog))
+            break;
     }
     ::SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));

@@ -202,7 +202,11 @@ step "the readme through the shell"
 wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
 wine reg add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\notepad.exe "%1"' /f >/dev/null 2>&1
 end_wine
-(cd "$scratch" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
+# Started in its install folder, as a link for every user starts it: the window
+# moves to the user's Documents, where its save dialog then opens.
+documents=$(ls -d "$drive_c"/users/*/Documents | grep -v /Public/ | head -n 1)
+rm -f "$documents/first-focus.key"
+(cd "$install" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
 window_pid=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
     # 帮助 (Alt+H), then, once its menu is on screen, its eighth item, 操作指南...
@@ -210,16 +214,24 @@ if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2
     menu_open() { (($(xdotool search --onlyvisible --pid "$process" 2>/dev/null | wc -l) > 1)); }
     xdotool windowfocus --sync "$window"
     # The create button has the first focus: Space right after the start makes a key
-    # and opens its save dialog, the system's, which Escape closes unanswered.
+    # and opens its save dialog, the system's; a bare name saves the key in the
+    # folder the dialog started in.
     xdotool key --window "$window" space
     if dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2 保存为：$' | head -n 1) &&
         [[ -n $dialog ]]; then
         pass "Space right after the start pressed the create button: its save dialog came up"
-        xdotool key --window "$dialog" Escape
+        xdotool type --window "$dialog" first-focus
+        xdotool key --window "$dialog" Return
         for ((tries = 300; tries > 0; tries--)); do
-            xdotool search --onlyvisible --name '^Zandrelv1\.2 保存为：$' >/dev/null 2>&1 || break
+            [[ -f $documents/first-focus.key ]] && break
             sleep 0.1
         done
+        if [[ -f $documents/first-focus.key ]]; then
+            pass "started in its install folder, the window saved a bare name in Documents"
+        else
+            failed "no first-focus.key in ${documents#"$drive_c"/}: the dialog started elsewhere"
+        fi
+        rm -f "$documents/first-focus.key"
         xdotool windowfocus --sync "$window"
     else
         failed "Space right after the start opened no save dialog: the first focus is elsewhere"
@@ -263,20 +275,39 @@ else
 fi
 end_wine
 
-step "silent uninstall"
+step "a second install into another folder replaces the first"
 rm -f "$install/companion-started.txt"
-# The uninstaller runs a copy of itself from the temporary folder and returns at
-# once; the wait for the server is the wait for that copy.
-wine "$install/uninstall.exe" /S </dev/null || failed "the uninstaller ended with status $?"
+second_win='C:\Second\Zandrel'
+second=$drive_c/Second/Zandrel
+wine "${setups[0]}" /S "/D=$second_win" </dev/null || failed "the second installer ended with status $?"
 end_wine
 left=$(cd "$install" 2>/dev/null && ls -A)
 if [[ $left == Pellivox.exe ]]; then
-    pass "every installed file removed, the file added beside them kept"
+    pass "the first copy's files removed, the file added beside them kept"
 else
-    failed "left in the install folder: ${left:-nothing} (expected the added Pellivox.exe only)"
+    failed "left in the first install folder: ${left:-nothing} (expected the added Pellivox.exe only)"
 fi
 rm -f "$install/Pellivox.exe"
-[[ -z $(ls -A "$install" 2>/dev/null) ]] && pass "the install folder is empty" || failed "the install folder is not empty"
+missing=()
+for file in "${installed[@]}"; do [[ -f $second/$file ]] || missing+=("$file"); done
+((${#missing[@]} == 0)) && pass "installed into $second_win" || failed "not installed into $second_win: ${missing[*]}"
+location=$(wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+if [[ $location == "$second_win" ]]; then
+    pass "one entry in the list of installed programs, for $second_win"
+else
+    failed "the entry names ${location:-no folder}, not $second_win"
+fi
+end_wine
+
+step "silent uninstall"
+# The uninstaller runs a copy of itself from the temporary folder and returns at
+# once; the wait for the server is the wait for that copy.
+wine "$second/uninstall.exe" /S </dev/null || failed "the uninstaller ended with status $?"
+end_wine
+for folder in "$install" "$second"; do
+    left=$(ls -A "$folder" 2>/dev/null || true)
+    [[ -z $left ]] && pass "nothing left in $folder" || failed "left in $folder: $left"
+done
 [[ ! -e $shortcut ]] || failed "the Start-menu entry is still there"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then failed "the uninstall entry is still there"; fi
 end_wine
@@ -290,6 +321,13 @@ user_install=$(ls -d "$drive_c"/users/*/AppData/Local/Programs/Zandrel 2>/dev/nu
 user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zandrel'
 if [[ -n $user_install && -f $user_install/zandrel.exe ]] && wine reg query "$user_key" >/dev/null 2>&1; then
     pass "installed into ${user_install#"$drive_c"/} with the entry in the user's list"
+    user_link=$(ls "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Zandrel.lnk 2>/dev/null | head -n 1)
+    if working=$(python3 "$root/tests/wine/link-working-folder.py" "$user_link") &&
+        [[ $working == *'\Documents' ]]; then
+        pass "the user's Start-menu link starts in $working"
+    else
+        failed "the user's Start-menu link starts in ${working:-no folder}, not the user's Documents"
+    fi
     wine "$user_install/uninstall.exe" /S </dev/null || failed "the per-user uninstaller ended with status $?"
     end_wine
     [[ ! -e $user_install ]] && pass "the per-user uninstall removed its folder" ||
