@@ -7,6 +7,10 @@
 #include "platform/Application.h"
 #include "platform/Shell.h"
 
+#ifdef Q_OS_WIN
+#include "platform/NoConsole.h"
+#endif
+
 #include <QGuiApplication>
 #include <QStringList>
 #include <cerrno>
@@ -58,7 +62,7 @@ void HoldStartUpMessage(QtMsgType type, const QMessageLogContext& context, const
 int Report(const QString& text, bool error) {
 #ifdef Q_OS_WIN
     if (!HasStandardOutput()) {
-        ShowCommandLineBox(text, error);
+        ShowTextInBox(text, QStringLiteral("zandrel"), error);
         return error ? UsageFailed : 0;
     }
 #endif

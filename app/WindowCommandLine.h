@@ -18,13 +18,6 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments); // witho
 QString WindowHelpText();
 QString WindowVersionText();
 
-// Windows: whether standard output leads anywhere. A GUI program started from
-// Explorer or a console has none, unless the command line redirected it.
-bool HasStandardOutput();
-// Windows: `text` in a message box titled "zandrel", with an error icon for a usage
-// error; returns once it is closed.
-void ShowCommandLineBox(const QString& text, bool error);
-
 // Qt needs a screen to start. On Windows there always is one. When none is named (no DISPLAY nor
 // WAYLAND_DISPLAY, and no platform in QT_QPA_PLATFORM that needs neither), the one line to print.
 QString MissingDisplayMessage();

@@ -12,10 +12,9 @@
 #include <QUrl>
 
 #ifdef Q_OS_WIN
+#include "system/Desktop.h"
+
 #include <QWidget>
-#include <windows.h>
-// After windows.h, which it builds on.
-#include <shellapi.h>
 #endif
 
 namespace {
@@ -43,14 +42,11 @@ bool IsProgram(const QFileInfo& file) {
 // without taking the activation from the window (SW_SHOWNA), owned by the
 // application's window. The parameters reach a program as one string, as given.
 void ShellOpen(const QString& file, const QString& parameters, const QString& directory) {
-    const std::wstring target = QDir::toNativeSeparators(file).toStdWString();
-    const std::wstring arguments = parameters.toStdWString();
-    const std::wstring folder = QDir::toNativeSeparators(directory).toStdWString();
-    HWND owner = nullptr;
-    if (Application)
-        owner = reinterpret_cast<HWND>(Application->Handle()->winId());
-    ::ShellExecuteW(owner, L"open", target.c_str(), arguments.empty() ? nullptr : arguments.c_str(),
-                    folder.empty() ? nullptr : folder.c_str(), SW_SHOWNA);
+    const std::uintptr_t owner =
+        Application ? static_cast<std::uintptr_t>(Application->Handle()->winId()) : 0;
+    zsys::ShellOpenWithoutActivation(QDir::toNativeSeparators(file).toStdString(),
+                                     parameters.toStdString(),
+                                     QDir::toNativeSeparators(directory).toStdString(), owner);
 }
 #endif
 

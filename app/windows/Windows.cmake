@@ -28,8 +28,6 @@ zandrel_windows_resources(zandrel "Zandrel 文件加密工具" ${CMAKE_CURRENT_S
 add_custom_target(zandrel_icon DEPENDS ${ZANDREL_ICON})
 
 target_sources(zandrel PRIVATE ${ZANDREL_WINDOWS_QRC})
-# --help and --version in a box when there is no console.
-target_sources(zandrel_app PRIVATE windows/CommandLineBox.cpp)
 add_dependencies(zandrel zandrel_icon)
 # A GUI program: Windows opens no console for it, and main comes through WinMain.
 set_target_properties(zandrel PROPERTIES WIN32_EXECUTABLE ON)

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# The Windows window as a user gets it, under wine in a prefix of its own: silent
-# install into the folder /D= names, the window's checks and the journey against the
+# The Windows window as a user gets it, under wine in a prefix of its own: the
+# programs' resources; silent install into the folder /D= names; zandrel-cli.exe in a
+# folder deeper than 260 characters; the window's checks and the journey against the
 # installed zandrel.exe (the journey once in a folder with a Chinese name, its cipher
-# text decrypted by this machine's zandrel-cli), the readme through the shell, the
-# companion program, Qt's texts, the file layer and the manifest on the Windows
-# build, the silent uninstall, and an install and uninstall for the current user
-# only. Screenshots go to BUILD_DIR/artifacts/.
+# text decrypted by this machine's zandrel-cli, its key closed to others); the first
+# focus and the starting folder; the readme through the shell; the companion program
+# and the show command it gets; --help and --version; the window's frame, focus,
+# system dialogs and long paths (wine_window), Qt's texts, the file layer, a key's
+# access list and the manifest on the Windows build; a second install into another
+# folder, which replaces the first; the silent uninstall; and an install and
+# uninstall for the current user only. Screenshots go to BUILD_DIR/artifacts/.
 #   bash tests/wine/run.sh BUILD_DIR        (after scripts/windows-app.sh BUILD_DIR)
 #
-# What wine cannot show: the manifest's DPI and supported-OS entries (wine reads
-# only its UTF-8 code page, which the paths test checks), SimSun and Microsoft YaHei (not in wine: the Linux faces stand in), the
-# installer's elevation prompt and the per-machine/per-user choice (everyone is an
-# administrator in a wine prefix, so /CurrentUser stands for a user without the
-# right), Chinese glyphs in
-# wine's Notepad (its font has none: the readme's characters show as one box each,
-# so the window title is what is checked), a real Start menu
-# (the entry is checked as the .lnk file the shell would show), and Explorer's
-# reading of the zip's UTF-8 flag (checked on the zip itself).
+# What wine cannot show: the manifest's DPI, supported-OS and long-path entries (wine
+# reads only its UTF-8 code page, which the manifest test checks, and has no 260-
+# character limit of its own to lift), SimSun and Microsoft YaHei (not in wine: the
+# Linux faces stand in), the installer's elevation prompt and the per-machine/per-
+# user choice (everyone is an administrator in a wine prefix, so /CurrentUser stands
+# for a user without the right), access lists as NTFS keeps them (wine maps them to
+# Unix mode bits), a real Start menu (the entry is checked as the .lnk file the
+# shell would show), and Explorer's reading of the zip's UTF-8 flag (checked on the
+# zip itself). The prefix runs under the C.UTF-8 locale, where wine's Notepad has no
+# Chinese font and shows the readme's characters as boxes (under a Chinese locale it
+# shows them), so the readme's window title is what is checked.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath "$1")
@@ -196,12 +202,7 @@ else
     failed "the window's key is open to others (mode ${key_mode:-none})"
 fi
 
-step "the readme through the shell"
-# Wine's notepad opens .txt; the association is set here so the step does not
-# depend on what a new prefix happens to hold.
-wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
-wine reg add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\notepad.exe "%1"' /f >/dev/null 2>&1
-end_wine
+step "the first focus, and Documents when started in the install folder"
 # Started in its install folder, as a link for every user starts it: the window
 # moves to the user's Documents, where its save dialog then opens.
 documents=$(ls -d "$drive_c"/users/*/Documents | grep -v /Public/ | head -n 1)
@@ -209,9 +210,6 @@ rm -f "$documents/first-focus.key"
 (cd "$install" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
 window_pid=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
-    # 帮助 (Alt+H), then, once its menu is on screen, its eighth item, 操作指南...
-    process=$(xdotool getwindowpid "$window")
-    menu_open() { (($(xdotool search --onlyvisible --pid "$process" 2>/dev/null | wc -l) > 1)); }
     xdotool windowfocus --sync "$window"
     # The create button has the first focus: Space right after the start makes a key
     # and opens its save dialog, the system's; a bare name saves the key in the
@@ -232,10 +230,28 @@ if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2
             failed "no first-focus.key in ${documents#"$drive_c"/}: the dialog started elsewhere"
         fi
         rm -f "$documents/first-focus.key"
-        xdotool windowfocus --sync "$window"
     else
         failed "Space right after the start opened no save dialog: the first focus is elsewhere"
     fi
+else
+    failed "the window did not come up"
+fi
+kill_wine
+wait "$window_pid" 2>/dev/null || true
+
+step "the readme through the shell"
+# Wine's notepad opens .txt; the association is set here so the step does not
+# depend on what a new prefix happens to hold.
+wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
+wine reg add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\notepad.exe "%1"' /f >/dev/null 2>&1
+end_wine
+(cd "$scratch" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
+window_pid=$!
+if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
+    # 帮助 (Alt+H), then, once its menu is on screen, its eighth item, 操作指南...
+    process=$(xdotool getwindowpid "$window")
+    menu_open() { (($(xdotool search --onlyvisible --pid "$process" 2>/dev/null | wc -l) > 1)); }
+    xdotool windowfocus --sync "$window"
     xdotool key --window "$window" alt+h
     for ((tries = 300; tries > 0; tries--)); do menu_open && break || sleep 0.1; done
     menu_open || failed "the help menu did not open"
@@ -253,6 +269,25 @@ else
 fi
 kill_wine
 wait "$window_pid" 2>/dev/null || true
+
+step "--help and --version of the window"
+# With standard output redirected the text goes there; started as Explorer starts
+# it, with none, into a box.
+if [[ $(wine "$build/bin/zandrel.exe" --version </dev/null 2>/dev/null | tr -d '\r') == "zandrel 1.2" ]]; then
+    pass "--version with its output redirected prints it"
+else
+    failed "--version with its output redirected printed no version"
+fi
+end_wine
+(wine cmd /c start "" "$(winepath -w "$build/bin/zandrel.exe")" --help </dev/null >/dev/null 2>&1 &)
+if box=$(timeout 60 xdotool search --sync --onlyvisible --name '^zandrel$' | head -n 1) && [[ -n $box ]]; then
+    import -window "$box" "$artifacts/help-box.png" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    pass "--help with no standard output shows a box (screenshot: $artifacts/help-box.png)"
+else
+    failed "--help with no standard output showed no box"
+fi
+kill_wine
 
 step "the window's frame, focus, dialogs and long paths on Windows"
 if (cd "$scratch" && timeout 300 wine "$build/bin/wine_window.exe" </dev/null); then
