@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -233,6 +234,39 @@ TEST_F(WindowOnWindows, SystemDialogsFillTheFieldsWithWindowsPaths) {
         EXPECT_FALSE(shown.contains(QLatin1Char('/')));
         EXPECT_TRUE((VuvirOvuzM->*c.chosen)());
     }
+}
+
+// The boxes that name a file name it as the fields do: the readme that is missing,
+// and the backup that keeps a key from being written over.
+TEST_F(WindowOnWindows, BoxesShowWindowsPaths) {
+    QStringList texts;
+    SetMessageBoxHandler([&texts](const MessageBoxRequest& request) {
+        texts << request.text;
+        return IDOK;
+    });
+    const QString folder = Folder(QStringLiteral("旧密匙"));
+    for (const QString& name : {QStringLiteral("旧.key"), QStringLiteral("旧.BAK")}) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    VuvirOvuzM->N9Click(nullptr); // no readme in the scratch folder
+    DialogSeen seen;
+    // A whole path: the dialog starts in the folder of the file it last gave.
+    const std::wstring typed =
+        QDir::toNativeSeparators(folder + QStringLiteral("/旧")).toStdWString();
+    std::thread answer([&] { seen = AnswerSystemDialog(L"Zandrelv1.2 保存为：", typed); });
+    VuvirOvuzM->Button1Click(nullptr);
+    answer.join();
+    SetMessageBoxHandler(nullptr);
+    ASSERT_TRUE(seen.answered);
+
+    const QString readme = QDir::toNativeSeparators(Scratch().filePath(QStringLiteral("读我.txt")));
+    const QString backup = QDir::toNativeSeparators(folder + QStringLiteral("/旧.BAK"));
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts[0].toStdWString(),
+              (QStringLiteral("文件 \"") + readme + QStringLiteral("\" 不存在！")).toStdWString());
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("\"") + backup + QStringLiteral("\"")))
+        << texts[1].toStdString();
 }
 
 // A key made, loaded and moved to its backup name, and a file written and read, in a
