@@ -333,6 +333,18 @@ else
     failed "the entry names ${location:-no folder}, not $second_win"
 fi
 end_wine
+# Once more into the same folder: installed over, with its one entry.
+wine "${setups[0]}" /S "/D=$second_win" </dev/null || failed "the installer into the same folder ended with status $?"
+end_wine
+missing=()
+for file in "${installed[@]}"; do [[ -f $second/$file ]] || missing+=("$file"); done
+location=$(wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+if ((${#missing[@]} == 0)) && [[ $location == "$second_win" ]]; then
+    pass "installed again into the same folder, with the one entry"
+else
+    failed "installing into the same folder: missing ${missing[*]:-nothing}, entry for ${location:-no folder}"
+fi
+end_wine
 
 step "silent uninstall"
 # The uninstaller runs a copy of itself from the temporary folder and returns at
