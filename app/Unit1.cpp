@@ -223,7 +223,7 @@ void TVuvirOvuzM::BuildLayout() {
     QWidget::setTabOrder(LabeledEdit3, LabeledEdit4);
     QWidget::setTabOrder(LabeledEdit4, Button3);
     // The first stop takes the focus when the window first becomes active, on every
-    // platform: left to itself, the activation on Windows lands on a field.
+    // platform, rather than whatever the window system's activation picks.
     Button1->setFocus();
 
     Bind(this, Button1, &QPushButton::clicked, &TVuvirOvuzM::Button1Click);
