@@ -11,6 +11,7 @@
 #include "platform/Shell.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -234,6 +236,68 @@ TEST_F(WindowOnWindows, SystemDialogsFillTheFieldsWithWindowsPaths) {
         EXPECT_FALSE(shown.contains(QLatin1Char('/')));
         EXPECT_TRUE((VuvirOvuzM->*c.chosen)());
     }
+}
+
+// Sets the default value of HKEY_CLASSES_ROOT\`key` to `value`.
+bool SetClassValue(const std::wstring& key, const std::wstring& value) {
+    HKEY opened = nullptr;
+    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &opened, nullptr) != ERROR_SUCCESS)
+        return false;
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    const bool set =
+        ::RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         bytes) == ERROR_SUCCESS;
+    ::RegCloseKey(opened);
+    return set;
+}
+
+// The companion and the documents the help menu opens are started through the shell
+// with show command 8 (shown, not activated), which the stand-in companion records
+// with its argument string: once as the companion, once as the viewer of a type of
+// document registered for the test.
+TEST_F(WindowOnWindows, TheShellStartsProgramsAndDocumentsWithoutActivation) {
+    const QString folder = Folder(QStringLiteral("外壳"));
+    const QString probe = folder + QStringLiteral("/Pellivox.exe");
+    ASSERT_TRUE(QFile::copy(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Pellivox.exe"), probe));
+    const QString document = folder + QStringLiteral("/说明.zprobe");
+    ASSERT_TRUE(QFile(document).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(SetClassValue(L".zprobe", L"ZandrelProbe"));
+    ASSERT_TRUE(
+        SetClassValue(L"ZandrelProbe\\shell\\open\\command",
+                      L"\"" + QDir::toNativeSeparators(probe).toStdWString() + L"\" \"%1\""));
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        QString arguments; // what the record's first line holds
+    };
+    const Case cases[] = {
+        {"联系我...", [] { VuvirOvuzM->N6Click(nullptr); }, QStringLiteral("2 1")},
+        {"a document",
+         [&] { ShellExecuteA(QStringLiteral("open"), document, QString(), QString()); },
+         QLatin1Char('"') + QDir::toNativeSeparators(document) + QLatin1Char('"')},
+    };
+    const QString record = folder + QStringLiteral("/companion-started.txt");
+    SetProgramDirectoryOverride(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(record);
+        c.start();
+        QStringList lines;
+        EventsUntil([&] {
+            QFile file(record);
+            if (file.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            return lines.size() == 3; // two lines and the empty rest
+        });
+        ASSERT_EQ(lines.size(), 3) << "the stand-in left no record";
+        EXPECT_EQ(lines[0].toStdWString(), c.arguments.toStdWString());
+        EXPECT_EQ(lines[1].toStdString(), "8");
+    }
+    SetProgramDirectoryOverride(Scratch().path());
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L".zprobe");
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ZandrelProbe");
 }
 
 // The boxes that name a file name it as the fields do: the readme that is missing,
