@@ -6,7 +6,7 @@
 # text decrypted by this machine's zandrel-cli, its key closed to others); the first
 # focus and the starting folder; the readme through the shell; the companion program
 # and the show command it gets; --help and --version; the window's frame, focus,
-# system dialogs and long paths (wine_window), Qt's texts, the file layer, a key's
+# shell starts, system dialogs and long paths (wine_window), Qt's texts, the file layer, a key's
 # access list and the manifest on the Windows build; a second install into another
 # folder, which replaces the first; the silent uninstall; and an install and
 # uninstall for the current user only. Screenshots go to BUILD_DIR/artifacts/.
@@ -291,7 +291,7 @@ kill_wine
 
 step "the window's frame, focus, dialogs and long paths on Windows"
 if (cd "$scratch" && timeout 300 wine "$build/bin/wine_window.exe" </dev/null); then
-    pass "fixed frames, first focus, the system's dialogs fill the fields, paths over 260 characters"
+    pass "fixed frames, first focus, show command 8, the system's dialogs fill the fields, long paths"
 else
     failed "wine_window"
 fi
