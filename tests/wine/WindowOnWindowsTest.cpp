@@ -354,7 +354,7 @@ TEST_F(WindowOnWindows, WorksInFoldersDeeperThanTheOldPathLimit) {
 
     ASSERT_TRUE(QDir::setCurrent(deep));
     QString movedTo;
-    ASSERT_TRUE(MoveToBackup(keyPath, OlderBackup::Keep, {}, &movedTo));
+    ASSERT_TRUE(MoveToBackup(keyPath, {}, &movedTo));
     EXPECT_EQ(QDir::cleanPath(movedTo), deep + QStringLiteral("/密匙.BAK"));
     EXPECT_FALSE(FileExists(keyPath));
     ASSERT_TRUE(QDir::setCurrent(Scratch().path()));
