@@ -1,7 +1,8 @@
 // The window as Windows shows it, on the Windows build under wine, with the program's
-// own manifest: the frame of the window and of a box, the first focus, the system's
-// file dialogs with what they bring back into the fields, and paths longer than the
-// old limit of 260 characters.
+// own manifest: the frame of the window and of a box, the first focus, the shell's
+// starts without activation, the system's file dialogs with what they bring back
+// into the fields, the paths in the boxes, and paths longer than the old limit of
+// 260 characters.
 #include "app/BackupMove.h"
 #include "app/Unit1.h"
 #include "keyfile/KeyFileStore.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
