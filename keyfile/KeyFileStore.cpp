@@ -1,5 +1,6 @@
 #include "keyfile/KeyFileStore.h"
 #include "engine/EngineError.h"
+#include "system/Paths.h"
 #include "system/SecureRandom.h"
 #include <vector>
 
@@ -16,9 +17,11 @@ void SaveKeyFile(const std::string& path, const KeyBuffer& key) {
     // A key is a secret: a file that is written over becomes owner-only as well.
     zsys::File file = zsys::File::Create(path, zsys::Lock::Exclusive, 0600);
     WriteKeyFile(file, key);
-    // On disk before we return, so a crash cannot leave half a key behind.
+    // On disk before we return, so a crash cannot leave half a key behind, nor
+    // lose the name of a whole one.
     file.Sync();
     file.Close();
+    zsys::SyncFolder(zsys::FolderOf(path));
 }
 
 void LoadKeyFile(const std::string& path, KeyBuffer& key) {

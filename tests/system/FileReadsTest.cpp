@@ -1,0 +1,48 @@
+// Reads of a file at offsets and in turn: what they return at and past the end,
+// and that a read that fails at once raises instead of passing for the end.
+#include "system/File.h"
+#include "tests/system/SystemTestSupport.h"
+#include <gtest/gtest.h>
+
+using zsys::Access;
+using zsys::File;
+using zsys::Lock;
+
+TEST(SystemFileReads, AtOffsetsUpToTheEnd) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("ten", "0123456789");
+    const File file = File::Open(path, Access::Read, Lock::None);
+    struct Case {
+        std::uint64_t offset;
+        std::size_t count;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {0, 10, "0123456789"}, {3, 4, "3456"}, {8, 5, "89"}, {9, 1, "9"}, {10, 1, ""}, {20, 4, ""},
+    };
+    for (const Case& c : cases) {
+        std::string buffer(c.count, '-');
+        const std::size_t got = file.ReadAt(buffer.data(), c.count, c.offset);
+        EXPECT_EQ(buffer.substr(0, got), c.bytes) << "from " << c.offset;
+    }
+}
+
+// A descriptor that may not be read (opened for writing only) fails every read at
+// its first byte: raised, with the offset, never taken for an empty file.
+TEST(SystemFileReads, AFailureAtTheFirstByteRaises) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("ten", "0123456789");
+    File file = File::Open(path, Access::Write, Lock::None);
+    char buffer[4];
+    for (const std::uint64_t offset : {0u, 5u}) {
+        try {
+            file.ReadAt(buffer, sizeof buffer, offset);
+            ADD_FAILURE() << "a read at " << offset << " of a write-only file returned";
+        } catch (const zsys::SystemError& error) {
+            EXPECT_EQ(error.File(), path);
+            EXPECT_EQ(error.Position(), offset);
+        }
+    }
+    EXPECT_TRUE(SystemFailureOf([&] { file.ReadSome(buffer, sizeof buffer); }).has_value());
+    EXPECT_TRUE(SystemFailureOf([&] { file.Read(buffer, sizeof buffer); }).has_value());
+}
