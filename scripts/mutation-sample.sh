@@ -8,13 +8,13 @@
 # crashes or times out; one that does not build is not counted.
 #
 #   scripts/mutation-sample.sh [--count N] [--seed S] [--list FILE] [--jobs J]
-#                              [--work DIR] [--only FOLDER]
+#                              [--work DIR] [--only FOLDER] [--dry-run]
 #
 # --list takes mutants as lines "path<TAB>line<TAB>from<TAB>to" (the first `from` on
 # that line becomes `to`) instead of a sample of --count generated ones (default 60,
 # spread evenly over the folders, drawn with --seed). Results go to DIR/results.tsv
 # (path, line, from, to, caught|survived|unbuilt, the test that failed) and a
-# summary per folder to standard output. Run it on the cores the benchmarks leave
+# summary per folder to standard output; --dry-run only lists the mutants. Run it on the cores the benchmarks leave
 # free: taskset -c 0-9 scripts/mutation-sample.sh --jobs 4
 set -euo pipefail
 
@@ -25,6 +25,7 @@ list=
 jobs=4
 work=/tmp/zandrel-mutation
 only=
+dry_run=
 while (($# > 0)); do
     case $1 in
     --count) count=$2; shift 2 ;;
@@ -33,7 +34,8 @@ while (($# > 0)); do
     --jobs) jobs=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    *) echo "usage: $0 [--count N] [--seed S] [--list FILE] [--jobs J] [--work DIR] [--only FOLDER]" >&2; exit 2 ;;
+    --dry-run) dry_run=1; shift ;;
+    *) echo "usage: $0 [--count N] [--seed S] [--list FILE] [--jobs J] [--work DIR] [--only FOLDER] [--dry-run]" >&2; exit 2 ;;
     esac
 done
 
@@ -52,7 +54,8 @@ tests_for() {
     streams/*) echo "streams_file_input $cli" ;;
     cli/*) echo "cli_parse $cli" ;;
     rules/*) echo "rules_backup_name fuzz_corpus_backupname fuzz_corpus_strtoint cli_parse $cli" ;;
-    keyfile/*) echo "keyfile_store fuzz_corpus_keyfile $cli" ;;
+    # The window saves its keys through here; the command line only reads them.
+    keyfile/*) echo "keyfile_store fuzz_corpus_keyfile faults_window_disk $cli" ;;
     esac
 }
 corpus_of() {
@@ -72,26 +75,19 @@ restore() {
 trap 'restore' EXIT
 trap 'restore; exit 130' INT TERM HUP
 
-mkdir -p "$copy"
-(cd "$source_tree" && git ls-files -co --exclude-standard -z | grep -zv '^build' |
-    tar --null -T - -cf -) | tar -xf - -C "$copy"
-all_tests=$(for folder in "${folders[@]}"; do tests_for "$folder/x"; done | tr ' ' '\n' | sort -u)
-cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/configure.log" 2>&1
-echo "building the tests in $build ..." >&2
-# shellcheck disable=SC2086
-cmake --build "$build" -j "$jobs" --target zandrel-cli zandrel_fault_injection $all_tests \
-    >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
-
 # --- the mutants -----------------------------------------------------------------------
 # Every line of code (no comment, include or assertion) with one operator to swap:
 # "path<TAB>line<TAB>from<TAB>to".
 candidates() {
     local folder=$1
-    (cd "$copy" && git -C "$source_tree" ls-files -- "$folder" | grep -E '\.(cpp|h)$') |
+    git -C "$source_tree" ls-files -- "$folder" | grep -E '\.(cpp|h)$' |
         while read -r path; do
             awk -v path="$path" '
                 function emit(from, to) { printf "%s\t%d\t%s\t%s\n", path, NR, from, to }
                 /^[ \t]*(\/\/|#|\*)/ || /static_assert|assert\(/ { next }
+                # Whether this line begins a statement: the one before ended one.
+                { starts = previous ~ /[;{}):][ \t]*$/ || previous ~ /^[ \t]*(\/\/.*)?$/ }
+                { previous = $0 }
                 {
                     if (index($0, " == ")) emit(" == ", " != ")
                     if (index($0, " != ")) emit(" != ", " == ")
@@ -107,10 +103,10 @@ candidates() {
                     if (index($0, " + 1")) emit(" + 1", "")
                     if (index($0, " - 1")) emit(" - 1", "")
                     # A call made for its effect: the whole statement goes.
-                    if ($0 ~ /^[ \t]+[A-Za-z_][A-Za-z_0-9:.>-]*(\(|\.[A-Za-z_]+\().*\);[ \t]*$/ &&
+                    if (starts && $0 ~ /^[ \t]+[A-Za-z_][A-Za-z_0-9:.>-]*(\(|\.[A-Za-z_]+\().*\);[ \t]*$/ &&
                         $0 !~ /^[ \t]+(return|throw|case|else|if|for|while)[ (]/)
                         emit(substr($0, match($0, /[^ \t]/)), ";")
-                }' "$copy/$path"
+                }' "$source_tree/$path"
         done
 }
 
@@ -126,6 +122,21 @@ else
             shuf -n "$per_folder" --random-source=<(yes "$seed$folder") >>"$work/mutants.tsv"
     done
 fi
+
+if [[ -n $dry_run ]]; then
+    cat "$work/mutants.tsv"
+    exit 0
+fi
+
+mkdir -p "$copy"
+(cd "$source_tree" && git ls-files -co --exclude-standard -z | grep -zv '^build' |
+    tar --null -T - -cf -) | tar -xf - -C "$copy"
+all_tests=$(for folder in "${folders[@]}"; do tests_for "$folder/x"; done | tr ' ' '\n' | sort -u)
+cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/configure.log" 2>&1
+echo "building the tests in $build ..." >&2
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$jobs" --target zandrel-cli zandrel_fault_injection $all_tests \
+    >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
 
 # --- one mutant at a time ----------------------------------------------------------------
 apply() {
@@ -145,10 +156,16 @@ apply() {
 run_tests() {
     local failed=
     for test in $(tests_for "$1"); do
-        local corpus
+        local corpus command
         corpus=$(corpus_of "$test")
-        # shellcheck disable=SC2086
-        if ! (cd "$build" && timeout 300 "$build/bin/$test" ${corpus:---gtest_brief=1 --gtest_fail_fast}) \
+        # Qt tests through ctest, which gives them their offscreen environment; a fuzz
+        # target replays its corpus.
+        case $test in
+        faults_window*) command=(ctest --test-dir "$build" -R "^$test\$" --timeout 300 --output-on-failure) ;;
+        fuzz_corpus_*) command=(timeout 300 "$build/bin/$test" "$corpus") ;;
+        *) command=(timeout 300 "$build/bin/$test" --gtest_brief=1 --gtest_fail_fast) ;;
+        esac
+        if ! (cd "$build" && "${command[@]}") \
             >"$work/test.log" 2>&1; then
             # The program, and the first test in it that failed (if it got as far).
             failed="$test $(grep -m1 -o '\[  FAILED  \] [^ ,]*' "$work/test.log" | cut -c14-)"

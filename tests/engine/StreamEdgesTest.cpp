@@ -6,6 +6,7 @@
 #include "engine/EngineError.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/ReferenceCipher.h"
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
@@ -63,14 +64,30 @@ private:
 struct Outcome {
     std::string output;
     std::optional<std::string> error;
-    std::vector<std::pair<int, std::size_t>> reports; // percent, output handed over
+    // The percentage, or for a stream the bytes processed, with the output handed
+    // over by then.
+    std::vector<std::pair<std::int64_t, std::size_t>> reports;
+};
+
+class Reports : public ProgressSink {
+public:
+    Reports(const StringOutput& output, Outcome& run) : output_(output), run_(run) {}
+    void ShowPercent(int percent) override { ShowProcessed(percent); }
+    void ShowProcessed(std::int64_t bytes) override {
+        run_.reports.emplace_back(bytes, output_.text.size());
+    }
+    void PumpEvents() override {}
+
+private:
+    const StringOutput& output_;
+    Outcome& run_;
 };
 
 Outcome RunEngine(bool decode, const KeyBuffer& key, FlakySource& source, std::int64_t announced,
                   const EngineOptions& options) {
     StringOutput output;
-    RecordingProgress progress(output);
     Outcome run;
+    Reports progress(output, run);
     try {
         if (decode)
             DecodeStream(key, source, announced, output, progress, options);
@@ -80,8 +97,6 @@ Outcome RunEngine(bool decode, const KeyBuffer& key, FlakySource& source, std::i
         run.error = error.what();
     }
     run.output = output.text;
-    for (const auto& report : progress.reports)
-        run.reports.emplace_back(report.percent, report.outputSize);
     return run;
 }
 
@@ -171,9 +186,30 @@ TEST(EngineStreamEdges, InputsCutAtAWindowsEdge) {
     }
 }
 
+// What holds for any one run's reports: the last comes after all the output; and
+// the encoder's (whose output counts its input bytes, a space each) come where the
+// percentage changes, at least a stride apart otherwise, and after the last byte.
+void ExpectReportsAtTheirPoints(bool decode, bool stream, const Outcome& run) {
+    EXPECT_EQ(run.reports.back().second, run.output.size()) << "no report after the last byte";
+    if (decode || stream)
+        return;
+    const auto bytesAt = [&](std::size_t outputSize) {
+        return std::count(run.output.begin(),
+                          run.output.begin() + static_cast<std::ptrdiff_t>(outputSize), ' ');
+    };
+    for (std::size_t k = 1; k + 1 < run.reports.size(); ++k) {
+        const auto& [percent, outputSize] = run.reports[k];
+        if (percent != run.reports[k - 1].first)
+            continue;
+        EXPECT_GE(bytesAt(outputSize) - bytesAt(run.reports[k - 1].second),
+                  static_cast<std::ptrdiff_t>(ProgressStride))
+            << "report " << k << " at " << percent << " % repeats the one before";
+    }
+}
+
 // Inputs of k windows and one byte more or less, announced as they are, as a
-// byte longer and as a byte shorter: every thread count and way of reading gives
-// one thread's reports, the last one included.
+// byte longer, as a byte shorter and as a stream of unknown size: every thread count and way of
+// reading gives one thread's reports, the last one included.
 TEST(EngineStreamEdges, ReportsAtTheEndsMatchOneThreads) {
     std::mt19937 rng(43);
     const auto key = RandomKey(KeySize, 256, rng);
@@ -185,8 +221,8 @@ TEST(EngineStreamEdges, ReportsAtTheEndsMatchOneThreads) {
                 // A decoder's windows count cipher text: the same shapes in it.
                 const std::size_t window = decode ? text.size() / windows - extra : Window;
                 const auto input = decode ? Bytes(text) : plain;
-                for (const int announcedOff : {0, 1, -1}) {
-                    const auto announced = static_cast<std::int64_t>(input.size()) + announcedOff;
+                const auto size = static_cast<std::int64_t>(input.size());
+                for (const std::int64_t announced : {size, size + 1, size - 1, UnknownInputSize}) {
                     SCOPED_TRACE(std::string(decode ? "decoder" : "encoder") + ", " +
                                  std::to_string(input.size()) + " bytes announced as " +
                                  std::to_string(announced));
@@ -195,6 +231,7 @@ TEST(EngineStreamEdges, ReportsAtTheEndsMatchOneThreads) {
                         RunEngine(decode, *key, one, announced, {1, window, 0});
                     ASSERT_EQ(reference.error, std::nullopt);
                     ASSERT_FALSE(reference.reports.empty());
+                    ExpectReportsAtTheirPoints(decode, announced < 0, reference);
                     for (const unsigned threads : {2u, 3u, 8u})
                         for (const Reading reading : {Reading::InTurn, Reading::AtOffsets}) {
                             SCOPED_TRACE(Name(decode, threads, reading));
