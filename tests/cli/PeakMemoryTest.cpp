@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PeakCase{"Decrypt", false, nullptr, LongStream},
                       PeakCase{"EncryptOnManyThreads", true, "64", ShorterStream},
                       PeakCase{"DecryptOnManyThreads", false, "64", LongStream},
-                      PeakCase{"DecryptDigitsWithoutASpace", false, nullptr, ShorterStream, true}),
+                      PeakCase{"DecryptDigitsNoSpace", false, nullptr, ShorterStream, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -74,11 +74,11 @@ struct DiskFiles {
     std::string log = logFolder.Path("calls.log");
 };
 
-class CliDurability : public testing::TestWithParam<DurabilityCase> {};
+class CliSync : public testing::TestWithParam<DurabilityCase> {};
 
 // A crash right after the command must find the earlier file or the whole new one
 // under the name, never an empty or half-written one.
-TEST_P(CliDurability, SyncsDataBeforeTheNameAndTheFolderAfter) {
+TEST_P(CliSync, DataThenNameThenFolder) {
     const DurabilityCase& row = GetParam();
     DiskFiles files(row.command);
     ChildOptions options;
@@ -92,7 +92,7 @@ TEST_P(CliDurability, SyncsDataBeforeTheNameAndTheFolderAfter) {
 // The sync of the new file, or the call that gives it its name, fails (EIO):
 // reported, and the earlier file is still there, whole, with nothing beside it (a
 // new key is not there at all).
-TEST_P(CliDurability, FailingSyncOrNameIsReportedAndKeepsTheEarlierFile) {
+TEST_P(CliSync, FailureKeepsEarlierFile) {
     const DurabilityCase& row = GetParam();
     for (const char* call : {"sync", "name"}) {
         SCOPED_TRACE(call);
@@ -118,7 +118,7 @@ TEST_P(CliDurability, FailingSyncOrNameIsReportedAndKeepsTheEarlierFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CliDurability,
+    , CliSync,
     testing::Values(DurabilityCase{"NewKey", Command::NewKey, false},
                     DurabilityCase{"NewKeyNamed", Command::NewKey, true},
                     DurabilityCase{"ReplacedKey", Command::ReplacedKey, false},
