@@ -127,6 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
                     DurabilityCase{"ReplacingEncryptNamed", Command::ReplacingEncrypt, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A temporary name that another file took meanwhile (the link to it fails with
+// EEXIST, twice) is given up for another: the file still takes its place.
+TEST(CliStaging, ATakenTemporaryNameIsTriedAgain) {
+    for (const Command command : {Command::ReplacedKey, Command::ReplacingEncrypt}) {
+        DiskFiles files(command);
+        ChildOptions options;
+        options.environment =
+            files.Environment(false, "name/EEXIST/2:" + files.folder.Root() + "/.");
+        const ChildResult result = Cli(files.Arguments(), options);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.Describe();
+        EXPECT_NE(ReadFile(files.Target()), Earlier);
+        const std::vector<LoggedCall> log = ReadCallLog(files.log);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const LoggedCall& call) { return call.kind == "failed"; }),
+                  2);
+        EXPECT_EQ(CheckSyncedIntoPlace(log, files.Target()), "");
+        files.ExpectNoTemporary();
+    }
+}
+
 // --- an input whose every read fails -------------------------------------------------
 
 struct ReadErrorCase {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 // As in FaultInjection.cpp: no C++ runtime state beyond atomics, a mutex and fixed
 // buffers, since this may run before main and on any thread.
@@ -25,6 +26,8 @@ char logPath[PATH_MAX];
 enum class Failing { None, Sync, Name };
 Failing failing = Failing::None;
 char failPrefix[PATH_MAX];
+int failError = EIO;
+std::atomic<long> failuresLeft{-1}; // -1: every call fails
 
 template <class Function> Function Real(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -36,17 +39,30 @@ void SetLog(const char* path) {
         std::strcpy(logPath, path);
 }
 
+// "<call>[/<error>[/<times>]]:<prefix>".
 void SetFailures(const char* plan) {
     failing = Failing::None;
     if (plan == nullptr || std::strlen(plan) >= sizeof failPrefix)
         return;
-    if (std::strncmp(plan, "sync:", 5) == 0) {
-        failing = Failing::Sync;
-        std::strcpy(failPrefix, plan + 5);
-    } else if (std::strncmp(plan, "name:", 5) == 0) {
-        failing = Failing::Name;
-        std::strcpy(failPrefix, plan + 5);
+    const char* colon = std::strchr(plan, ':');
+    if (colon == nullptr)
+        return;
+    const Failing call = std::strncmp(plan, "sync", 4) == 0   ? Failing::Sync
+                         : std::strncmp(plan, "name", 4) == 0 ? Failing::Name
+                                                              : Failing::None;
+    failError = EIO;
+    failuresLeft = -1;
+    if (plan[4] == '/') {
+        static const std::pair<const char*, int> errors[] = {
+            {"EIO", EIO}, {"EEXIST", EEXIST}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}};
+        for (const auto& [errorName, error] : errors)
+            if (std::strncmp(plan + 5, errorName, std::strlen(errorName)) == 0)
+                failError = error;
+        if (const char* times = std::strchr(plan + 5, '/'); times != nullptr && times < colon)
+            failuresLeft = std::atol(times + 1);
     }
+    std::strcpy(failPrefix, colon + 1);
+    failing = call;
 }
 
 void ReadEnvironmentOnce() {
@@ -111,7 +127,16 @@ void AbsolutePath(int directory, const char* path, char (&result)[PATH_MAX]) {
 }
 
 bool Fails(Failing call, const char* path) {
-    return failing == call && std::strncmp(path, failPrefix, std::strlen(failPrefix)) == 0;
+    if (failing != call || std::strncmp(path, failPrefix, std::strlen(failPrefix)) != 0)
+        return false;
+    long left = failuresLeft.load();
+    while (left != -1) {
+        if (left == 0)
+            return false;
+        if (failuresLeft.compare_exchange_weak(left, left - 1))
+            break;
+    }
+    return true;
 }
 
 template <class Call> int Sync(int fd, const char* name, Call call) {
@@ -123,7 +148,7 @@ template <class Call> int Sync(int fd, const char* name, Call call) {
     path[length < 0 ? 0 : length] = '\0';
     if (Fails(Failing::Sync, path)) {
         LogFailure(name, path);
-        errno = EIO;
+        errno = failError;
         return -1;
     }
     struct stat file;
@@ -146,7 +171,7 @@ int Name(const char* name, int fromDirectory, const char* from, int fromFlags, i
     AbsolutePath(toDirectory, to, target);
     if (Fails(Failing::Name, target)) {
         LogFailure(name, target);
-        errno = EIO;
+        errno = failError;
         return -1;
     }
     struct stat file;
