@@ -1,5 +1,6 @@
 // Reads of a file at offsets and in turn: what they return at and past the end,
-// and that a read that fails at once raises instead of passing for the end.
+// and that a read that fails at once raises instead of passing for the end; and
+// changes through a descriptor that does not allow them.
 #include "system/File.h"
 #include "tests/system/SystemTestSupport.h"
 #include <gtest/gtest.h>
@@ -45,4 +46,13 @@ TEST(SystemFileReads, AFailureAtTheFirstByteRaises) {
     }
     EXPECT_TRUE(SystemFailureOf([&] { file.ReadSome(buffer, sizeof buffer); }).has_value());
     EXPECT_TRUE(SystemFailureOf([&] { file.Read(buffer, sizeof buffer); }).has_value());
+}
+
+TEST(SystemFileReads, AReadOnlyFileRefusesChanges) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("ten", "0123456789");
+    File file = File::Open(path, Access::Read, Lock::None);
+    EXPECT_TRUE(SystemFailureOf([&] { file.Truncate(0); }).has_value());
+    EXPECT_TRUE(SystemFailureOf([&] { file.Write("x", 1); }).has_value());
+    EXPECT_EQ(ReadAll(path), "0123456789");
 }
