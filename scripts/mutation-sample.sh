@@ -45,7 +45,8 @@ build=$work/build
 results=$work/results.tsv
 mkdir -p "$work"
 
-# The tests each folder's code is run by, and the programs they need built.
+# The tests each folder's code is run by, and the programs they need built;
+# "program:filter" runs only the tests the filter names.
 tests_for() {
     local cli="cli_process faults_cli faults_cli_disk"
     case $1 in
@@ -53,7 +54,7 @@ tests_for() {
     system/*) echo "system streams_file_input keyfile_store $cli" ;;
     streams/*) echo "streams_file_input $cli" ;;
     cli/*) echo "cli_parse $cli" ;;
-    rules/*) echo "rules_backup_name fuzz_corpus_backupname fuzz_corpus_strtoint cli_parse $cli" ;;
+    rules/*) echo "rules_backup_name engine:EngineStrToInt.* fuzz_corpus_backupname fuzz_corpus_strtoint cli_parse $cli" ;;
     # The window saves its keys through here; the command line only reads them.
     keyfile/*) echo "keyfile_store fuzz_corpus_keyfile faults_window_disk $cli" ;;
     esac
@@ -131,7 +132,8 @@ fi
 mkdir -p "$copy"
 (cd "$source_tree" && git ls-files -co --exclude-standard -z | grep -zv '^build' |
     tar --null -T - -cf -) | tar -xf - -C "$copy"
-all_tests=$(for folder in "${folders[@]}"; do tests_for "$folder/x"; done | tr ' ' '\n' | sort -u)
+targets_for() { tests_for "$1" | tr ' ' '\n' | sed 's/:.*//' | sort -u | tr '\n' ' '; }
+all_tests=$(for folder in "${folders[@]}"; do targets_for "$folder/x"; done | tr ' ' '\n' | sort -u)
 cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/configure.log" 2>&1
 echo "building the tests in $build ..." >&2
 # shellcheck disable=SC2086
@@ -156,14 +158,18 @@ apply() {
 run_tests() {
     local failed=
     for test in $(tests_for "$1"); do
-        local corpus command
+        local corpus command filter=
+        if [[ $test == *:* ]]; then
+            filter=--gtest_filter=${test#*:}
+            test=${test%%:*}
+        fi
         corpus=$(corpus_of "$test")
         # Qt tests through ctest, which gives them their offscreen environment; a fuzz
         # target replays its corpus.
         case $test in
         faults_window*) command=(ctest --test-dir "$build" -R "^$test\$" --timeout 300 --output-on-failure) ;;
         fuzz_corpus_*) command=(timeout 300 "$build/bin/$test" "$corpus") ;;
-        *) command=(timeout 300 "$build/bin/$test" --gtest_brief=1 --gtest_fail_fast) ;;
+        *) command=(timeout 300 "$build/bin/$test" --gtest_brief=1 --gtest_fail_fast $filter) ;;
         esac
         if ! (cd "$build" && "${command[@]}") \
             >"$work/test.log" 2>&1; then
@@ -184,7 +190,7 @@ while IFS=$'\t' read -r path line from to; do
         continue
     fi
     # shellcheck disable=SC2046
-    if ! cmake --build "$build" -j "$jobs" --target zandrel-cli $(tests_for "$path") \
+    if ! cmake --build "$build" -j "$jobs" --target zandrel-cli $(targets_for "$path") \
         >"$work/mutant-build.log" 2>&1; then
         outcome=unbuilt failed=
     else

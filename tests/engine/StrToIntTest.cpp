@@ -38,6 +38,9 @@ TEST(EngineStrToInt, AcceptedAndRejectedTexts) {
         {"+0x10", std::nullopt},
         {"$-1", std::nullopt},
         {"$G", std::nullopt},
+        {"$1:", std::nullopt}, // the bytes between the digits and the letters
+        {"x@", std::nullopt},
+        {"$`", std::nullopt},
         {"1e3", std::nullopt},
         {"１２", std::nullopt}, // full-width digits
     };
