@@ -16,6 +16,9 @@ TEST(EngineStrToInt, AcceptedAndRejectedTexts) {
         {"X1F", 31},
         {"0x1A", 26},
         {"0XfF", 255},
+        {"0xabcdef", 0xabcdef}, // every letter digit, in both cases
+        {"$ABCDEF", 0xABCDEF},
+        {"$9876543", 0x9876543},
         {" $7FFFFFFF", 2147483647},
         {"$FFFFFFFF", -1}, // a 32-bit pattern
         {"0x80000000", -2147483647 - 1},
