@@ -36,8 +36,20 @@ TEST(Utf8Cut, LeavesShortTextsAndCutsNonUtf8WhereItStands) {
         {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},
         // A lead byte of four with three continuation bytes, cut after the first two.
         {"\xF0\x9F\x98\x80", 3, ""},
+        // A lead byte and four continuation bytes: no character either.
+        {"ab\xF0\x80\x80\x80\x80", 6, "ab\xF0\x80\x80\x80"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CutUtf8(c.text, c.limit), c.cut)
             << testing::PrintToString(c.text) << " at " << c.limit;
+}
+
+// Continuation bytes from the very start: the cut never steps before the text
+// (the byte before it here is a plain one, which such a step would take for the
+// start of a character).
+TEST(Utf8Cut, NeverStepsBeforeTheText) {
+    const std::string buffer = "A\x80\x80\x80";
+    const std::string_view text = std::string_view(buffer).substr(1);
+    for (std::size_t limit = 0; limit < text.size(); ++limit)
+        EXPECT_EQ(CutUtf8(text, limit), text.substr(0, limit)) << limit;
 }
