@@ -119,8 +119,11 @@ else
     [[ -n $only ]] && selected=("$only")
     per_folder=$(((count + ${#selected[@]} - 1) / ${#selected[@]}))
     for folder in "${selected[@]}"; do
+        # A shuffle of awk's generator from the seed: the same sample for the same
+        # seed and tree, a different one for another seed.
         candidates "$folder" |
-            shuf -n "$per_folder" --random-source=<(yes "$seed$folder") >>"$work/mutants.tsv"
+            awk -v seed="$seed" 'BEGIN { srand(seed) } { printf "%.12f\t%s\n", rand(), $0 }' |
+            sort -n | cut -f2- | awk -v n="$per_folder" 'NR <= n' >>"$work/mutants.tsv"
     done
 fi
 
