@@ -54,7 +54,7 @@ tests_for() {
     system/*) echo "system streams_file_input keyfile_store $cli" ;;
     streams/*) echo "streams_file_input $cli" ;;
     cli/*) echo "cli_parse $cli" ;;
-    rules/*) echo "rules_backup_name engine:EngineStrToInt.* fuzz_corpus_backupname fuzz_corpus_strtoint cli_parse $cli" ;;
+    rules/*) echo "rules fuzz_corpus_backupname fuzz_corpus_strtoint cli_parse $cli" ;;
     # The window saves its keys through here; the command line only reads them.
     keyfile/*) echo "keyfile_store fuzz_corpus_keyfile faults_window_disk $cli" ;;
     esac
