@@ -12,7 +12,7 @@ using zsys::ErrorKind;
 using zsys::File;
 using zsys::Lock;
 
-TEST(SystemFileNames, ANameWithANulNeverReachesTheFileOfItsFirstPart) {
+TEST(SystemFileNames, ANulNeverReachesItsFirstPart) {
     ScratchFolder folder;
     const std::string first = folder.Write("first", "keep");
     const std::string name = first + std::string("\0.tmp", 5);
