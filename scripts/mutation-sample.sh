@@ -51,7 +51,7 @@ tests_for() {
     local cli="cli_process faults_cli faults_cli_disk"
     case $1 in
     engine/*) echo "engine streams_file_input fuzz_corpus_decode fuzz_corpus_encodescan $cli" ;;
-    system/*) echo "system streams_file_input keyfile_store $cli" ;;
+    system/*) echo "system streams_file_input keyfile_store platform_files $cli" ;;
     streams/*) echo "streams_file_input $cli" ;;
     cli/*) echo "cli_parse $cli" ;;
     rules/*) echo "rules fuzz_corpus_backupname fuzz_corpus_strtoint cli_parse $cli" ;;
