@@ -147,6 +147,36 @@ TEST(CliStaging, ATakenTemporaryNameIsTriedAgain) {
     }
 }
 
+// The link to a temporary name fails for good (EIO), or a file's lock cannot be
+// had (ENOLCK, as on some network file systems): reported, never tried forever,
+// and the earlier file stays.
+TEST(CliStaging, ACallThatKeepsFailingEndsTheRun) {
+    struct Case {
+        const char* name;
+        Command command;
+        std::string plan; // after the folder's path
+    };
+    const Case cases[] = {
+        {"temporary name", Command::ReplacingEncrypt, "name:@/."},
+        {"temporary name of a key", Command::ReplacedKey, "name:@/."},
+        {"lock of the key", Command::ReplacingEncrypt, "lock/ENOLCK:@/k.key"},
+        {"lock of the input", Command::ReplacingEncrypt, "lock/ENOLCK:@/in.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskFiles files(c.command);
+        std::string plan = c.plan;
+        plan.replace(plan.find('@'), 1, files.folder.Root());
+        ChildOptions options;
+        options.environment = files.Environment(false, plan);
+        options.timeoutSeconds = 20;
+        const ChildResult result = Cli(files.Arguments(), options);
+        EXPECT_TRUE(result.exited && result.exitCode == 1) << result.Describe();
+        EXPECT_EQ(ReadFile(files.Target()), Earlier);
+        files.ExpectNoTemporary();
+    }
+}
+
 // --- an input whose every read fails -------------------------------------------------
 
 struct ReadErrorCase {

@@ -1,5 +1,5 @@
 // The fault layer's part for fsync, fdatasync, rename and link: a log of the calls
-// that make a file last and name it, and failures of them on demand
+// that make a file last and name it, and failures of them and of flock on demand
 // (tests/faults/FaultInjection.h).
 #include "tests/faults/FaultInjection.h"
 
@@ -23,7 +23,7 @@ namespace {
 std::mutex lock;
 std::atomic<bool> environmentRead{false};
 char logPath[PATH_MAX];
-enum class Failing { None, Sync, Name };
+enum class Failing { None, Sync, Name, Lock };
 Failing failing = Failing::None;
 char failPrefix[PATH_MAX];
 int failError = EIO;
@@ -49,12 +49,16 @@ void SetFailures(const char* plan) {
         return;
     const Failing call = std::strncmp(plan, "sync", 4) == 0   ? Failing::Sync
                          : std::strncmp(plan, "name", 4) == 0 ? Failing::Name
+                         : std::strncmp(plan, "lock", 4) == 0 ? Failing::Lock
                                                               : Failing::None;
     failError = EIO;
     failuresLeft = -1;
     if (plan[4] == '/') {
-        static const std::pair<const char*, int> errors[] = {
-            {"EIO", EIO}, {"EEXIST", EEXIST}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}};
+        static const std::pair<const char*, int> errors[] = {{"EIO", EIO},
+                                                             {"EEXIST", EEXIST},
+                                                             {"ENOSPC", ENOSPC},
+                                                             {"EACCES", EACCES},
+                                                             {"ENOLCK", ENOLCK}};
         for (const auto& [errorName, error] : errors)
             if (std::strncmp(plan + 5, errorName, std::strlen(errorName)) == 0)
                 failError = error;
@@ -139,13 +143,18 @@ bool Fails(Failing call, const char* path) {
     return true;
 }
 
-template <class Call> int Sync(int fd, const char* name, Call call) {
-    ReadEnvironmentOnce();
-    char path[PATH_MAX];
+// The path a descriptor has now ("" when it cannot be told).
+void PathOf(int fd, char (&path)[PATH_MAX]) {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = ::readlink(link, path, sizeof path - 1);
     path[length < 0 ? 0 : length] = '\0';
+}
+
+template <class Call> int Sync(int fd, const char* name, Call call) {
+    ReadEnvironmentOnce();
+    char path[PATH_MAX];
+    PathOf(fd, path);
     if (Fails(Failing::Sync, path)) {
         LogFailure(name, path);
         errno = failError;
@@ -213,6 +222,23 @@ int fdatasync(int fd) {
     static const auto real = Real<int (*)(int)>("fdatasync");
     return Sync(fd, "fdatasync", [&] { return real(fd); });
 }
+
+// The function has the name of the C library's struct flock, which it must.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+int flock(int fd, int operation) {
+    ReadEnvironmentOnce();
+    static const auto real = Real<int (*)(int, int)>("flock");
+    char path[PATH_MAX];
+    PathOf(fd, path);
+    if (Fails(Failing::Lock, path)) {
+        LogFailure("flock", path);
+        errno = failError;
+        return -1;
+    }
+    return real(fd, operation);
+}
+#pragma GCC diagnostic pop
 
 int rename(const char* from, const char* to) {
     static const auto real = Real<int (*)(const char*, const char*)>("rename");

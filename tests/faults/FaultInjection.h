@@ -42,8 +42,9 @@ int ZandrelFaultFired();
 void ZandrelFaultLogTo(const char* logPath);
 // Makes the calls fail with EIO: "sync:<prefix>" every fsync and fdatasync of a
 // descriptor whose path starts with <prefix>, "name:<prefix>" every rename or link
-// to a path that starts with it. "sync/<error>/<times>:<prefix>" (and the same for
-// name) fails with that error instead (EIO, EEXIST, ENOSPC or EACCES), and only the
-// first <times> such calls. Null: none fails.
+// to a path that starts with it, "lock:<prefix>" every flock of such a descriptor.
+// "sync/<error>/<times>:<prefix>" (and the same for name and lock) fails with that
+// error instead (EIO, EEXIST, ENOSPC, EACCES or ENOLCK), and only the first <times>
+// such calls. Null: none fails.
 void ZandrelFaultFailCalls(const char* plan);
 }

@@ -3,7 +3,10 @@
 // changes through a descriptor that does not allow them.
 #include "system/File.h"
 #include "tests/system/SystemTestSupport.h"
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using zsys::Access;
 using zsys::File;
@@ -46,6 +49,19 @@ TEST(SystemFileReads, AFailureAtTheFirstByteRaises) {
     }
     EXPECT_TRUE(SystemFailureOf([&] { file.ReadSome(buffer, sizeof buffer); }).has_value());
     EXPECT_TRUE(SystemFailureOf([&] { file.Read(buffer, sizeof buffer); }).has_value());
+    EXPECT_TRUE(SystemFailureOf([&] { file.ReadNow(buffer, sizeof buffer); }).has_value());
+}
+
+// A pipe has no position to seek to: refused, not taken for offset -1.
+TEST(SystemFileReads, APipeRefusesASeek) {
+    ScratchFolder folder;
+    const std::string path = folder.Path("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC); // opens at once on Linux
+    ASSERT_GE(writer, 0);
+    File pipe = File::OpenPipeForReading(path, Lock::None);
+    EXPECT_TRUE(SystemFailureOf([&] { pipe.Seek(0, zsys::SeekFrom::Current); }).has_value());
+    ::close(writer);
 }
 
 TEST(SystemFileReads, AReadOnlyFileRefusesChanges) {
