@@ -53,3 +53,12 @@ TEST(Utf8Cut, NeverStepsBeforeTheText) {
     for (std::size_t limit = 0; limit < text.size(); ++limit)
         EXPECT_EQ(CutUtf8(text, limit), text.substr(0, limit)) << limit;
 }
+
+// A text that fits is never looked past: the byte after it here is a continuation
+// byte, which would make the cut step back into the text.
+TEST(Utf8Cut, ATextThatFitsIsKeptWhole) {
+    const std::string buffer = "ab\x80";
+    const std::string_view text = std::string_view(buffer).substr(0, 2);
+    EXPECT_EQ(CutUtf8(text, 2), "ab");
+    EXPECT_EQ(CutUtf8(text, 3), "ab");
+}
