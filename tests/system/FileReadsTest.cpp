@@ -64,6 +64,26 @@ TEST(SystemFileReads, APipeRefusesASeek) {
     ::close(writer);
 }
 
+// A named pipe opened to read is opened without waiting for a writer, so it stays
+// non-blocking (ReadNow) until SetBlocking makes its reads wait as any reader's do.
+TEST(SystemFileReads, APipeReadsWithoutWaitingUntilSetBlocking) {
+    ScratchFolder folder;
+    const std::string path = folder.Path("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    File pipe = File::Open(path, Access::Read, Lock::None);
+    const int fd = static_cast<int>(pipe.Handle());
+    char byte;
+    EXPECT_EQ(pipe.ReadNow(&byte, 1), std::nullopt); // a writer, nothing written yet
+    EXPECT_NE(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    pipe.SetBlocking();
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ASSERT_EQ(::write(writer, "z", 1), 1);
+    EXPECT_EQ(pipe.ReadSome(&byte, 1), 1u);
+    ::close(writer);
+}
+
 TEST(SystemFileReads, AReadOnlyFileRefusesChanges) {
     ScratchFolder folder;
     const std::string path = folder.Write("ten", "0123456789");
