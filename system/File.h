@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace zsys {
@@ -55,6 +56,12 @@ public:
     // the file-size limit fails (FileTooLarge) rather than ending the program.
     static File Create(const std::string& path, Lock lock,
                        std::optional<unsigned> permissions = std::nullopt);
+    // Creates a file that does not exist yet, for reading and writing, and takes the
+    // lock. An entry of any kind at the name, a symbolic link included (dangling or
+    // not), is refused with AlreadyExists and left as it is: in a folder others can
+    // write to, a name that is taken when we create it is not ours to write through.
+    static File CreateNew(const std::string& path, Lock lock,
+                          std::optional<unsigned> permissions = std::nullopt);
     // The standard streams, not closed by their File. Raises StreamClosed when the
     // stream was closed as the program started (see ReserveStandardStreams).
     // `name` is how the front end names the stream in messages.
@@ -81,11 +88,13 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
     // One transfer of up to `count` bytes; 0 only at the end.
     std::size_t ReadSome(void* buffer, std::size_t count);
-    // A regular file's bytes from `offset` on, up to `count`, fewer only at its end,
-    // without moving the file's position: threads may read one file this way at once.
-    // A failure after some bytes ends the read there (reading on from there raises
-    // it); a failure at `offset` raises SystemError with that offset.
-    std::size_t ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const;
+    // A regular file's bytes from `offset` on, up to `into`'s size, fewer only at its
+    // end, without moving the file's position: threads may read one file this way at
+    // once. A failure after some bytes ends the read there (reading on from there
+    // raises it); a failure at `offset` raises SystemError with that offset. The
+    // buffer comes first and carries its own size, as in the engine's ReadAt, so
+    // that no count and offset can be swapped unnoticed.
+    std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const;
     // For a non-blocking named pipe: what is there now, 0 at the end (no writer),
     // nothing when a writer has it open but has not written yet.
     std::optional<std::size_t> ReadNow(void* buffer, std::size_t count);

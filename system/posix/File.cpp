@@ -106,6 +106,19 @@ File File::Create(const std::string& path, Lock lock, std::optional<unsigned> pe
     return file;
 }
 
+File File::CreateNew(const std::string& path, Lock lock, std::optional<unsigned> permissions) {
+    IgnoreFileSizeSignal();
+    // O_EXCL makes the creation fail on any existing entry and never follows a link
+    // there; O_NOFOLLOW says the same for systems that would.
+    File file(
+        OpenChecked(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, permissions.value_or(0666), lock),
+        path, true);
+    // The mode given to open is cut by the umask; a key file's 0600 is kept as is.
+    if (permissions)
+        file.SetPermissions(*permissions);
+    return file;
+}
+
 File File::StandardInput(std::string name) {
     if (closedAtStart & 1)
         throw SystemError(ErrorKind::StreamClosed, name, "is closed");
@@ -155,8 +168,9 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
     }
 }
 
-std::size_t File::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const {
-    auto* bytes = static_cast<char*>(buffer);
+std::size_t File::ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const {
+    std::uint8_t* const bytes = into.data();
+    const std::size_t count = into.size();
     std::size_t done = 0;
     while (done < count) {
         const ssize_t got =

@@ -118,6 +118,16 @@ File File::Create(const std::string& path, Lock lock, std::optional<unsigned> pe
     return file;
 }
 
+File File::CreateNew(const std::string& path, Lock lock, std::optional<unsigned> permissions) {
+    // CREATE_NEW fails on any existing entry, a symbolic link or a junction included,
+    // and so never opens a file through one.
+    std::unique_ptr<win32::PrivateAccess> privateAccess =
+        permissions ? win32::PrivateAccess::For(*permissions) : nullptr;
+    return File(ToNative(OpenChecked(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, lock,
+                                     privateAccess ? privateAccess->Attributes() : nullptr)),
+                path, true);
+}
+
 File File::StandardInput(std::string name) {
     if (closedAtStart & 1)
         throw SystemError(ErrorKind::StreamClosed, name, "is closed");
@@ -183,8 +193,9 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
 
 // A synchronous handle reads at the offset an OVERLAPPED names, whatever its
 // position, so threads may share it.
-std::size_t File::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const {
-    auto* bytes = static_cast<char*>(buffer);
+std::size_t File::ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const {
+    std::uint8_t* const bytes = into.data();
+    const std::size_t count = into.size();
     std::size_t done = 0;
     while (done < count) {
         OVERLAPPED at{};
