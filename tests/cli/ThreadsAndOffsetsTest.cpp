@@ -1,7 +1,6 @@
 // How many threads a run really has for --threads, and standard input that
 // another program has read part-way before the tool starts.
 #include "tests/cli/CliHarness.h"
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -55,12 +54,11 @@ TEST_F(CliTest, ThreadsAreTheNumberAskedFor) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return count;
     };
-    // One thread does all the work itself; more take the shared pool, which has a
-    // worker for every core at least, and grows to as many as a run asks for.
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    // One thread does all the work itself; more take that many workers of the
+    // pool besides it, however many cores there are.
     EXPECT_EQ(threadsWaiting("1"), 1u);
-    EXPECT_EQ(threadsWaiting("3"), 1 + std::max<std::size_t>(cores, 3));
-    EXPECT_EQ(threadsWaiting("40"), 1 + std::max<std::size_t>(cores, 40));
+    EXPECT_EQ(threadsWaiting("3"), 1u + 3);
+    EXPECT_EQ(threadsWaiting("40"), 1u + 40);
 }
 
 // A shell that read the first bytes of a file and hands the rest to the tool: the

@@ -34,14 +34,14 @@ public:
         return reading_ == Reading::AtOffsets ? this : nullptr;
     }
     std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
-        const std::size_t count = ReadAt(given_, buffer, std::min<std::size_t>(capacity, 1000));
+        const std::size_t count = ReadAt({buffer, std::min<std::size_t>(capacity, 1000)}, given_);
         given_ += count;
         return count;
     }
 
 private:
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
-                       std::size_t count) const override {
+    std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const override {
+        std::size_t count = into.size();
         if (failAll)
             throw std::runtime_error("read failed");
         if (failAt && offset == *failAt && count > 1 && !failed_.exchange(true))
@@ -51,7 +51,7 @@ private:
         if (offset >= bytes_.size())
             return 0;
         count = std::min({count, bytes_.size() - offset, cutAt - offset});
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into.data());
         return count;
     }
 

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TEST(SystemFilePermissions, AFileThatCannotBeMadePrivateIsRefused) {
+TEST(SystemFilePermissions, NotMadePrivateIsRefused) {
     const passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || nobody == nullptr)
         GTEST_SKIP() << "needs root and the user nobody";

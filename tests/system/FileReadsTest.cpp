@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using zsys::Access;
 using zsys::File;
@@ -25,9 +26,11 @@ TEST(SystemFileReads, AtOffsetsUpToTheEnd) {
         {0, 10, "0123456789"}, {3, 4, "3456"}, {8, 5, "89"}, {9, 1, "9"}, {10, 1, ""}, {20, 4, ""},
     };
     for (const Case& c : cases) {
-        std::string buffer(c.count, '-');
-        const std::size_t got = file.ReadAt(buffer.data(), c.count, c.offset);
-        EXPECT_EQ(buffer.substr(0, got), c.bytes) << "from " << c.offset;
+        std::vector<std::uint8_t> buffer(c.count, '-');
+        const std::size_t got = file.ReadAt(buffer, c.offset);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got)),
+                  c.bytes)
+            << "from " << c.offset;
     }
 }
 
@@ -40,7 +43,7 @@ TEST(SystemFileReads, AFailureAtTheFirstByteRaises) {
     char buffer[4];
     for (const std::uint64_t offset : {0u, 5u}) {
         try {
-            file.ReadAt(buffer, sizeof buffer, offset);
+            file.ReadAt(std::span(reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer), offset);
             ADD_FAILURE() << "a read at " << offset << " of a write-only file returned";
         } catch (const zsys::SystemError& error) {
             EXPECT_EQ(error.File(), path);
