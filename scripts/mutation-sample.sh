@@ -66,10 +66,12 @@ corpus_of() {
 }
 
 # --- the copy, refreshed from this tree's files (committed or not) -------------------
+# The file under mutation is put back from its own copy, taken before the change:
+# this tree may change meanwhile.
 mutated=
 restore() {
     if [[ -n $mutated ]]; then
-        cp "$source_tree/$mutated" "$copy/$mutated"
+        cp "$work/original" "$copy/$mutated"
         mutated=
     fi
 }
@@ -146,6 +148,8 @@ cmake --build "$build" -j "$jobs" --target zandrel-cli zandrel_fault_injection $
 # --- one mutant at a time ----------------------------------------------------------------
 apply() {
     local path=$1 line=$2 from=$3 to=$4
+    cp "$copy/$path" "$work/original"
+    mutated=$path
     FROM=$from TO=$to LINE=$line awk '
         NR == ENVIRON["LINE"] && !done {
             at = index($0, ENVIRON["FROM"])
@@ -154,8 +158,8 @@ apply() {
                 done = 1
             }
         }
-        { print }' "$source_tree/$path" >"$copy/$path"
-    ! cmp -s "$source_tree/$path" "$copy/$path"
+        { print }' "$work/original" >"$copy/$path"
+    ! cmp -s "$work/original" "$copy/$path"
 }
 
 run_tests() {
@@ -187,7 +191,6 @@ run_tests() {
 : >"$results"
 while IFS=$'\t' read -r path line from to; do
     [[ -z $path ]] && continue
-    mutated=$path
     if ! apply "$path" "$line" "$from" "$to"; then
         restore
         continue
