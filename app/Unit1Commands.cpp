@@ -14,6 +14,7 @@
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
 #include "platform/Application.h"
+#include "platform/DisplayPath.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "platform/Application.h"
+#include "platform/DisplayPath.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"

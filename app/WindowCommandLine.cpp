@@ -59,18 +59,22 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
 
 QString WindowHelpText() {
     return QStringLiteral(
-        "Usage: zandrel [FILE]\n"
-        "       zandrel --help | --version\n"
-        "Opens the Zandrel window. A FILE given goes into the field of the file to\n"
-        "encrypt or decrypt, with that field chosen and FILE's folder current, as a\n"
-        "drop of FILE onto the field does.\n"
-        "\n"
-        "  -h, --help     show this help and exit\n"
-        "  -V, --version  show the version and exit\n"
-        "  --             no options follow (for a FILE that begins with '-')\n"
-        "\n"
-        "The display is Qt's: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.\n"
-        "For scripts, see zandrel-cli(1).\n");
+               "Usage: zandrel [FILE]\n"
+               "       zandrel --help | --version\n"
+               "Opens the Zandrel window. A FILE given goes into the field of the file to\n"
+               "encrypt or decrypt, with that field chosen and FILE's folder current, as a\n"
+               "drop of FILE onto the field does.\n"
+               "\n"
+               "  -h, --help     show this help and exit\n"
+               "  -V, --version  show the version and exit\n"
+               "  --             no options follow (for a FILE that begins with '-')\n"
+               "\n") +
+#ifdef Q_OS_WIN
+           QStringLiteral("For scripts, see zandrel-cli.exe --help.\n");
+#else
+           QStringLiteral("The display is Qt's: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.\n"
+                          "For scripts, see zandrel-cli(1).\n");
+#endif
 }
 
 QString WindowVersionText() {
@@ -78,6 +82,10 @@ QString WindowVersionText() {
 }
 
 QString MissingDisplayMessage() {
+#ifdef Q_OS_WIN
+    // Windows always has its screen, and no DISPLAY (wine passes the Linux one on).
+    return {};
+#endif
     if (PlatformNeedsNoDisplay() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {};

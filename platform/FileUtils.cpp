@@ -1,6 +1,5 @@
 #include "platform/FileUtils.h"
 
-#include "rules/QuotedName.h"
 #include "system/File.h"
 #include "system/Paths.h"
 
@@ -197,8 +196,4 @@ bool IsOpenFileAt(int handle, const QString& path) {
         return false;
     const auto entry = zsys::StatusOf(FileSystemPath(path).toStdString(), zsys::Links::DoNotFollow);
     return Trying([&] { return entry && entry->identity == Lent(handle).Identity(); }, false);
-}
-
-QString MessagePath(const QString& path) {
-    return QString::fromStdString(QuotedName(path.toStdString()));
 }

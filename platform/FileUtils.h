@@ -71,9 +71,3 @@ bool SameFile(const QString& a, const QString& b);
 // Whether the entry at `path`, a link not followed, is the open file `handle`: a file
 // we made and may remove, not one that took its name meanwhile.
 bool IsOpenFileAt(int handle, const QString& path);
-
-// A path inside a message (a box, a line on standard error): quoted the way GNU tools
-// quote it where it holds a line break, an escape or another control character, so
-// that it can neither split the message nor act on a terminal; any other path as it
-// is. Never for a field, whose text is the path itself.
-QString MessagePath(const QString& path);

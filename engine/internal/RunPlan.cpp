@@ -11,6 +11,9 @@ namespace {
 // work of summing and gathering apart weighs more than the calling thread's pass.
 constexpr unsigned WorkersForGroupPass = 3;
 
+// The decoder's windows in flight with two workers, the fewest it runs with.
+constexpr std::size_t FewestDecodeWindows = 2 + 2;
+
 // 0 means one per core; any count is kept to 1 ... MostThreads.
 unsigned WorkersFor(unsigned wanted) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -45,11 +48,22 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
         if (!plan.Inline())
             plan.windowsInFlight = std::clamp<std::size_t>(affordable, 2, plan.windowsInFlight);
     } else {
-        // A window shrinks so that one for every worker fits the budget; its
-        // parse takes a fraction of a millisecond even so.
-        const std::size_t affordable =
-            WindowMemoryBudget / (plan.windowsInFlight * DecodeBytesPerByte);
-        plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
+        // Fewer whole windows fly rather than one per worker of a smaller size,
+        // as long as the budget holds as many as two workers need: every window
+        // costs the calling thread the same, three tasks handed out and awaited,
+        // each waking a worker, however short it is. On 512 MiB at 15 threads,
+        // 17 windows of 290 KiB decoded in 0.71 s, 9 of 512 KiB in 0.59 s.
+        // Otherwise a window shrinks so that one for every worker fits the
+        // budget; its parse takes a fraction of a millisecond even so.
+        const std::size_t wholeWindows = WindowMemoryBudget / DecodeBytesPerByte / window;
+        if (!plan.Inline() && wholeWindows >= FewestDecodeWindows) {
+            plan.windowBytes = window;
+            plan.windowsInFlight = std::min(plan.windowsInFlight, wholeWindows);
+        } else {
+            const std::size_t affordable =
+                WindowMemoryBudget / (plan.windowsInFlight * DecodeBytesPerByte);
+            plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
+        }
         plan.passGathers = plan.workers < WorkersForGroupPass;
     }
     return plan;

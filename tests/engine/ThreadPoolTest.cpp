@@ -132,7 +132,16 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
 
             const RunPlan decode = PlanRun({threads, window, 0}, Direction::Decode);
             EXPECT_LE(decode.windowBytes, window);
-            EXPECT_EQ(decode.windowsInFlight, threads > 1 ? threads + 2 : 2);
+            // Whole windows, fewer of them, where four fit the budget.
+            const std::size_t wholeWindows = WindowMemoryBudget / DecodeBytesPerByte / window;
+            if (threads == 1) {
+                EXPECT_EQ(decode.windowsInFlight, 2u);
+            } else if (wholeWindows >= 4) {
+                EXPECT_EQ(decode.windowBytes, window);
+                EXPECT_EQ(decode.windowsInFlight, std::min<std::size_t>(threads + 2, wholeWindows));
+            } else {
+                EXPECT_EQ(decode.windowsInFlight, threads + 2);
+            }
             EXPECT_LE(decode.windowsInFlight * decode.windowBytes * DecodeBytesPerByte,
                       WindowMemoryBudget);
             EXPECT_EQ(decode.passGathers, threads < 3);

@@ -1,4 +1,5 @@
 #include "platform/FileUtils.h"
+#include "platform/DisplayPath.h"
 
 #include <QDir>
 #include <QFile>
