@@ -5,6 +5,7 @@
 #include "app/WindowCommandLine.h"
 
 #include "platform/Application.h"
+#include "platform/DisplayPath.h"
 #include "platform/Shell.h"
 
 #ifdef Q_OS_WIN
@@ -116,8 +117,12 @@ int main(int argc, char** argv) {
         LeaveProgramDirectory();
 #endif
         Application->CreateForm(VuvirOvuzM);
-        if (!line.file.isEmpty() && !OpenNamedFile(*VuvirOvuzM, line.file))
-            WriteError(QStringLiteral("zandrel: '%1' is not a file: the window starts without it\n")
-                           .arg(line.file));
+        if (!line.file.isEmpty() && !OpenNamedFile(*VuvirOvuzM, line.file)) {
+            // A name with control characters comes quoted already.
+            const QString shown = MessagePath(line.file);
+            WriteError(QStringLiteral("zandrel: %1 is not a file: the window starts without it\n")
+                           .arg(shown == line.file ? QLatin1Char('\'') + shown + QLatin1Char('\'')
+                                                   : shown));
+        }
     });
 }

@@ -90,7 +90,7 @@ QString CreateFailureText(const QString& path) {
     if (!backup.exists())
         return failed;
     return failed + QStringLiteral("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
-                        .arg(DisplayPath(backup.absoluteFilePath()));
+                        .arg(MessagePath(backup.absoluteFilePath()));
 }
 
 void ResetProgress(TVuvirOvuzM& window) {

@@ -59,7 +59,7 @@ void TVuvirOvuzM::N9Click(TObject*) {
     }
     // Owned by the application window, so the main window stays usable meanwhile.
     MessageBoxA(Application->Handle(),
-                QStringLiteral("文件 \"") + DisplayPath(readme) + QStringLiteral("\" 不存在！"),
+                QStringLiteral("文件 \"") + MessagePath(readme) + QStringLiteral("\" 不存在！"),
                 QStringLiteral("Zandrelv1.2 文件监督：帮助失败！"), MB_ICONERROR);
 }
 

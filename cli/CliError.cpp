@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "engine/EngineError.h"
+#include "rules/QuotedName.h"
 #include "system/SystemError.h"
 #include <exception>
 #include <new>
@@ -21,6 +22,9 @@ std::string ReasonFor(const zsys::SystemError& error) {
 
 } // namespace
 
+CliError::CliError(const std::string& file, const std::string& reason)
+    : std::runtime_error(QuotedName(file) + ": " + reason) {}
+
 std::string InputName(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
@@ -35,9 +39,10 @@ std::string FailureLine() {
     } catch (const CliError& error) {
         return error.what();
     } catch (const zsys::SystemError& error) {
-        return error.File() + ": " + ReasonFor(error);
+        return QuotedName(error.File()) + ": " + ReasonFor(error);
     } catch (const EngineError& error) {
-        return error.File().empty() ? error.Message() : error.File() + ": " + error.Message();
+        return error.File().empty() ? error.Message()
+                                    : QuotedName(error.File()) + ": " + error.Message();
     } catch (const std::bad_alloc&) {
         return "out of memory";
     } catch (const std::exception& error) {

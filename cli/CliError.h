@@ -2,12 +2,12 @@
 #include <stdexcept>
 #include <string>
 
-// A failed operation, told in one line that names the file and the reason:
-// main prints "zandrel-cli: " and what() and exits with status 1.
+// A failed operation, told in one line that names the file (quoted where it holds
+// control characters) and the reason: main prints "zandrel-cli: " and what() and
+// exits with status 1.
 class CliError : public std::runtime_error {
 public:
-    CliError(const std::string& file, const std::string& reason)
-        : std::runtime_error(file + ": " + reason) {}
+    CliError(const std::string& file, const std::string& reason);
 };
 
 // How a path appears in messages: "-" is named after the stream it stands for.

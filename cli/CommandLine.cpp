@@ -1,19 +1,17 @@
 #include "cli/CommandLine.h"
 #include "engine/EngineOptions.h"
 #include "engine/Limits.h"
+#include "rules/QuotedName.h"
 #include "rules/StrToInt.h"
 #include <vector>
 
 namespace {
 
 // Every line under 80 columns: --help is read in a terminal of any width.
-constexpr std::string_view Help =
-    "Usage:\n"
-    "  zandrel-cli keygen [-f] KEYFILE\n"
-    "  zandrel-cli encrypt -k KEYFILE [-fq] [-s N] [--threads N] [INPUT [OUTPUT]]\n"
-    "  zandrel-cli decrypt -k KEYFILE [-fq] [--threads N] [INPUT [OUTPUT]]\n"
-    "  zandrel-cli -h | --help | -V | --version\n"
-    "\n"
+constexpr std::size_t HelpWidth = 79;
+constexpr std::size_t HelpIndent = 21; // where an option's text starts
+
+constexpr std::string_view HelpIntro =
     "Turns any file into a text of decimal numbers and back, with a key file of\n"
     "random bytes. INPUT left out, or -, is standard input; OUTPUT left out, or -,\n"
     "is standard output.\n"
@@ -21,22 +19,9 @@ constexpr std::string_view Help =
     "Commands:\n"
     "  keygen    write a new key file, readable by its owner only\n"
     "  encrypt   write the cipher text of INPUT to OUTPUT\n"
-    "  decrypt   write the bytes of the cipher text INPUT to OUTPUT\n"
-    "\n"
-    "Options:\n"
-    "  -k, --key KEYFILE  the key file to encrypt or decrypt with\n"
-    "  -s, --start N      the start number, at most 231001: decimal with an\n"
-    "                     optional sign, or hexadecimal after $, x or 0x; when\n"
-    "                     left out, drawn from a generator seeded with the clock\n"
-    "      --threads N    worker threads, 1 to 256; when left out, as many as the\n"
-    "                     machine has cores\n"
-    "  -f, --force        replace an existing KEYFILE or OUTPUT; read bytes or\n"
-    "                     cipher text from a terminal, or write decrypted bytes\n"
-    "                     to one\n"
-    "  -q, --quiet        show no progress line on a terminal\n"
-    "  -h, --help         show this help\n"
-    "  -V, --version      show the version\n"
-    "\n"
+    "  decrypt   write the bytes of the cipher text INPUT to OUTPUT\n";
+
+constexpr std::string_view HelpClosing =
     "Exit status: 0 on success; 1 when the operation fails, with one line on\n"
     "standard error, and a named OUTPUT is left as it was; 2 for a usage error.\n"
     "\n"
@@ -44,49 +29,59 @@ constexpr std::string_view Help =
     "wrong key or a cut cipher text decrypts to other bytes with status 0.\n"
     "The full reference: man zandrel-cli\n";
 
-enum class Setting { Key, Start, Threads, Force, Quiet };
+constexpr Command Commands[] = {Command::Keygen, Command::Encrypt, Command::Decrypt};
 
-struct OptionRule {
-    std::string_view longName;
-    char shortName; // 0 for none
-    Setting setting;
-    bool takesValue;
-    bool keygen, encrypt, decrypt;
-};
-
-constexpr OptionRule OptionRules[] = {
-    {"key", 'k', Setting::Key, true, false, true, true},
-    {"start", 's', Setting::Start, true, false, true, false},
-    {"threads", 0, Setting::Threads, true, false, true, true},
-    {"force", 'f', Setting::Force, false, true, true, true},
-    {"quiet", 'q', Setting::Quiet, false, false, true, true},
-};
-
-bool AllowedFor(const OptionRule& rule, Command command) {
-    switch (command) {
-    case Command::Keygen:
-        return rule.keygen;
-    case Command::Encrypt:
-        return rule.encrypt;
-    case Command::Decrypt:
-        return rule.decrypt;
-    default:
-        return false;
-    }
+const std::vector<OptionSpec>& Table() {
+    static const std::vector<OptionSpec> table = {
+        {"key", 'k', "KEYFILE", Setting::Key, false, true, true, true, false,
+         "the key file to encrypt or decrypt with"},
+        {"start", 's', "N", Setting::Start, false, true, false, false, false,
+         "the start number, at most " + std::to_string(StartNumberLimit) +
+             ": decimal with an optional sign, or hexadecimal after $, x or 0x; when left "
+             "out, drawn from a generator seeded with the clock"},
+        {"threads", 0, "N", Setting::Threads, false, true, true, false, false,
+         "worker threads, 1 to " + std::to_string(MostThreads) +
+             "; when left out, as many as the machine has cores"},
+        {"force", 'f', "", Setting::Force, true, true, true, false, false,
+         "replace an existing KEYFILE or OUTPUT, or write into a named pipe there; read "
+         "bytes or cipher text from a terminal, or write decrypted bytes to one"},
+        {"quiet", 'q', "", Setting::Quiet, false, true, true, false, false,
+         "show no progress line on a terminal"},
+        {"help", 'h', "", Setting::Help, true, true, true, false, true, "show this help"},
+        {"version", 'V', "", Setting::Version, false, false, false, false, true,
+         "show the version"},
+    };
+    return table;
 }
 
-const OptionRule* FindLong(std::string_view name, Command command) {
-    for (const OptionRule& rule : OptionRules)
-        if (rule.longName == name && AllowedFor(rule, command))
-            return &rule;
+const OptionSpec* FindLong(std::string_view name, Command command) {
+    for (const OptionSpec& option : Table())
+        if (option.longName == name && TakesOption(command, option))
+            return &option;
     return nullptr;
 }
 
-const OptionRule* FindShort(char name, Command command) {
-    for (const OptionRule& rule : OptionRules)
-        if (rule.shortName == name && AllowedFor(rule, command))
-            return &rule;
+const OptionSpec* FindShort(char name, Command command) {
+    for (const OptionSpec& option : Table())
+        if (option.shortName == name && TakesOption(command, option))
+            return &option;
     return nullptr;
+}
+
+// In place of a command: "--help" or "-h", "--version" or "-V".
+const OptionSpec* FindAlone(std::string_view arg) {
+    for (const OptionSpec& option : Table())
+        if (option.alone && (arg == "--" + std::string(option.longName) ||
+                             (option.shortName != 0 && arg == std::string{'-', option.shortName})))
+            return &option;
+    return nullptr;
+}
+
+// An argument quoted as a message shows it: plain ones in single quotes, ones with
+// control characters in the shell's own quoting.
+std::string Shown(const std::string& arg) {
+    const std::string quoted = QuotedName(arg);
+    return quoted == arg ? "'" + arg + "'" : quoted;
 }
 
 std::string CommandName(Command command) {
@@ -102,10 +97,58 @@ std::string CommandName(Command command) {
     }
 }
 
+// The options of one command's synopsis: "-k KEYFILE [-fq] [-s N]".
+std::string UsageOf(Command command) {
+    std::string required, flags, optional;
+    for (const OptionSpec& option : Table()) {
+        if (!TakesOption(command, option) || option.alone)
+            continue;
+        const std::string name = option.shortName != 0 ? std::string{'-', option.shortName}
+                                                       : "--" + std::string(option.longName);
+        if (option.value.empty())
+            flags += option.shortName;
+        else if (option.required)
+            required += " " + name + " " + std::string(option.value);
+        else
+            optional += " [" + name + " " + std::string(option.value) + "]";
+    }
+    const std::string operands = command == Command::Keygen ? " KEYFILE" : " [INPUT [OUTPUT]]";
+    return required + (flags.empty() ? "" : " [-" + flags + "]") + optional + operands;
+}
+
+// An option's names, then its text from column HelpIndent on, wrapped at HelpWidth;
+// names too wide for their column put the text on the next line.
+std::string Wrapped(std::string names, const std::string& text) {
+    std::string out;
+    std::string line = std::move(names);
+    if (line.size() + 2 > HelpIndent) {
+        out += line + "\n";
+        line.clear();
+    }
+    line.resize(HelpIndent, ' ');
+    std::size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!first && line.size() + 1 + word.size() > HelpWidth) {
+            out += line + "\n";
+            line = std::string(HelpIndent, ' ');
+            first = true;
+        }
+        line += (first ? "" : " ") + word;
+        first = false;
+        at = end + 1;
+    }
+    return out + line + "\n";
+}
+
 std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text) {
     std::optional<std::int32_t> value = TryStrToInt(text);
     if (!value)
-        return UsageError{"--start: " + InvalidIntegerMessage(text)};
+        return UsageError{"--start: " + InvalidIntegerMessage(QuotedName(text))};
     if (*value > StartNumberLimit) {
         return UsageError{"--start: " + std::to_string(*value) +
                           " is above the largest start number, " +
@@ -117,7 +160,7 @@ std::variant<std::int32_t, UsageError> ParseStartNumber(const std::string& text)
 std::variant<unsigned, UsageError> ParseThreads(const std::string& text) {
     std::optional<std::int32_t> value = TryStrToInt(text);
     if (!value)
-        return UsageError{"--threads: " + InvalidIntegerMessage(text)};
+        return UsageError{"--threads: " + InvalidIntegerMessage(QuotedName(text))};
     if (*value < 1 || static_cast<unsigned>(*value) > MostThreads)
         return UsageError{"--threads: " + std::to_string(*value) + " is not between 1 and " +
                           std::to_string(MostThreads)};
@@ -125,9 +168,9 @@ std::variant<unsigned, UsageError> ParseThreads(const std::string& text) {
 }
 
 // Takes one option's value into `options`.
-std::optional<UsageError> Apply(const OptionRule& rule, const std::string& value, Options& options,
-                                bool& haveKey) {
-    switch (rule.setting) {
+std::optional<UsageError> Apply(const OptionSpec& option, const std::string& value,
+                                Options& options, bool& haveKey) {
+    switch (option.setting) {
     case Setting::Key:
         if (haveKey)
             return UsageError{"--key given twice"};
@@ -158,6 +201,11 @@ std::optional<UsageError> Apply(const OptionRule& rule, const std::string& value
     case Setting::Quiet:
         options.quiet = true;
         break;
+    case Setting::Help:
+        options.command = Command::Help;
+        break;
+    case Setting::Version: // never taken by a command
+        break;
     }
     return std::nullopt;
 }
@@ -178,29 +226,29 @@ std::optional<UsageError> ParseOption(std::span<const std::string> args, std::si
         const std::string body = arg.substr(2);
         const std::size_t equals = body.find('=');
         const std::string name = body.substr(0, equals);
-        const OptionRule* rule = FindLong(name, options.command);
-        if (rule == nullptr)
-            return UsageError{"unknown option '--" + name + "' for " + command};
+        const OptionSpec* option = FindLong(name, options.command);
+        if (option == nullptr)
+            return UsageError{"unknown option " + Shown("--" + name) + " for " + command};
         std::string value;
         if (equals != std::string::npos) {
-            if (!rule->takesValue)
-                return UsageError{"option '--" + name + "' takes no value"};
+            if (option->value.empty())
+                return UsageError{"option " + Shown("--" + name) + " takes no value"};
             value = body.substr(equals + 1);
-        } else if (rule->takesValue) {
+        } else if (!option->value.empty()) {
             std::optional<std::string> next = valueAfter();
             if (!next)
-                return UsageError{"option '" + arg + "' needs a value"};
+                return UsageError{"option " + Shown(arg) + " needs a value"};
             value = *next;
         }
-        return Apply(*rule, value, options, haveKey);
+        return Apply(*option, value, options, haveKey);
     }
     for (std::size_t at = 1; at < arg.size(); ++at) {
-        const OptionRule* rule = FindShort(arg[at], options.command);
+        const OptionSpec* option = FindShort(arg[at], options.command);
         const std::string shown = std::string("-") + arg[at];
-        if (rule == nullptr)
-            return UsageError{"unknown option '" + shown + "' for " + command};
-        if (!rule->takesValue) {
-            if (std::optional<UsageError> error = Apply(*rule, "", options, haveKey))
+        if (option == nullptr)
+            return UsageError{"unknown option " + Shown(shown) + " for " + command};
+        if (option->value.empty()) {
+            if (std::optional<UsageError> error = Apply(*option, "", options, haveKey))
                 return error;
             continue;
         }
@@ -208,10 +256,10 @@ std::optional<UsageError> ParseOption(std::span<const std::string> args, std::si
         if (value.empty()) {
             std::optional<std::string> next = valueAfter();
             if (!next)
-                return UsageError{"option '" + shown + "' needs a value"};
+                return UsageError{"option " + Shown(shown) + " needs a value"};
             value = *next;
         }
-        return Apply(*rule, value, options, haveKey);
+        return Apply(*option, value, options, haveKey);
     }
     return std::nullopt;
 }
@@ -222,8 +270,46 @@ std::string UsageErrorText(const UsageError& error) {
     return "zandrel-cli: " + error.message + "\nTry 'zandrel-cli --help' for more information.\n";
 }
 
-std::string_view HelpText() {
-    return Help;
+std::span<const OptionSpec> OptionTable() {
+    return Table();
+}
+
+bool TakesOption(Command command, const OptionSpec& option) {
+    switch (command) {
+    case Command::Keygen:
+        return option.keygen;
+    case Command::Encrypt:
+        return option.encrypt;
+    case Command::Decrypt:
+        return option.decrypt;
+    default:
+        return false;
+    }
+}
+
+std::string HelpText() {
+    std::string help = "Usage:\n";
+    for (Command command : Commands)
+        help += "  zandrel-cli " + CommandName(command) + UsageOf(command) + "\n";
+    std::string alone;
+    for (const OptionSpec& option : Table())
+        if (option.alone)
+            alone += std::string(alone.empty() ? "" : " | ") + "-" + option.shortName + " | --" +
+                     std::string(option.longName);
+    help += "  zandrel-cli " + alone + "\n\n";
+    help += HelpIntro;
+    help += "\nOptions:\n";
+    for (const OptionSpec& option : Table()) {
+        std::string names = option.shortName != 0 ? std::string("  -") + option.shortName + ", "
+                                                  : std::string(6, ' ');
+        names += "--" + std::string(option.longName);
+        if (!option.value.empty())
+            names += " " + std::string(option.value);
+        help += Wrapped(names, option.help);
+    }
+    help += "\n";
+    help += HelpClosing;
+    return help;
 }
 
 std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> args) {
@@ -233,14 +319,14 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
     for (const std::string& arg : args) {
         if (arg == "--")
             break;
-        if (arg == "--help" || arg == "-h") {
+        if (const OptionSpec* alone = FindAlone(arg); alone && alone->setting == Setting::Help) {
             options.command = Command::Help;
             return options;
         }
     }
 
     const std::string& first = args.front();
-    if (first == "--version" || first == "-V") {
+    if (const OptionSpec* alone = FindAlone(first); alone && alone->setting == Setting::Version) {
         if (args.size() > 1)
             return UsageError{first + " takes no arguments"};
         options.command = Command::Version;
@@ -253,9 +339,9 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
     else if (first == "decrypt")
         options.command = Command::Decrypt;
     else if (first.starts_with("-"))
-        return UsageError{"a command must come first, not the option '" + first + "'"};
+        return UsageError{"a command must come first, not the option " + Shown(first)};
     else
-        return UsageError{"unknown command '" + first + "'"};
+        return UsageError{"unknown command " + Shown(first)};
 
     std::vector<std::string> operands;
     bool haveKey = false;
@@ -268,6 +354,8 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
             optionsEnded = true;
         } else if (std::optional<UsageError> error = ParseOption(args, i, options, haveKey)) {
             return *error;
+        } else if (options.command == Command::Help) {
+            return options; // -h inside a bundle
         }
     }
 
@@ -275,13 +363,13 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
         if (operands.empty())
             return UsageError{"keygen needs a KEYFILE"};
         if (operands.size() > 1)
-            return UsageError{"keygen takes one KEYFILE, not also '" + operands[1] + "'"};
+            return UsageError{"keygen takes one KEYFILE, not also " + Shown(operands[1])};
         options.keyFile = operands[0];
     } else {
         if (!haveKey)
             return UsageError{first + " needs --key KEYFILE"};
         if (operands.size() > 2)
-            return UsageError{first + " takes INPUT and OUTPUT, not also '" + operands[2] + "'"};
+            return UsageError{first + " takes INPUT and OUTPUT, not also " + Shown(operands[2])};
         if (!operands.empty())
             options.input = operands[0];
         if (operands.size() > 1)

@@ -27,6 +27,24 @@ struct UsageError {
     std::string message;
 };
 
+// The options, each written here once: the parser reads this table, --help is made
+// from it, and a test holds the manual page and the shell completion to it.
+enum class Setting { Key, Start, Threads, Force, Quiet, Help, Version };
+
+struct OptionSpec {
+    std::string_view longName;
+    char shortName;         // 0 for none
+    std::string_view value; // the name of its value in --help, empty when it takes none
+    Setting setting;
+    bool keygen, encrypt, decrypt; // the commands that take it
+    bool required;                 // by every command that takes it
+    bool alone;                    // also in place of a command (--help, --version)
+    std::string help;              // what it does, for --help
+};
+
+std::span<const OptionSpec> OptionTable();
+bool TakesOption(Command command, const OptionSpec& option);
+
 // `args` are the arguments after the program name.
 std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> args);
 
@@ -34,4 +52,4 @@ std::variant<Options, UsageError> ParseCommandLine(std::span<const std::string> 
 // where to read more.
 std::string UsageErrorText(const UsageError& error);
 // --help: the synopsis and the options, each line within 80 columns.
-std::string_view HelpText();
+std::string HelpText();

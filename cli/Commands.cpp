@@ -8,6 +8,7 @@
 #include "engine/EngineError.h"
 #include "engine/RandomSource.h"
 #include "keyfile/KeyFileStore.h"
+#include "rules/QuotedName.h"
 #include "system/Cores.h"
 #include "system/Paths.h"
 #include "system/StagedOutput.h"
@@ -92,10 +93,10 @@ void RunCipher(const Options& options, const Direction& direction, Work&& work) 
             work(*key, input.Source(), input.AnnouncedSize(), engine, output.Sink(), progress);
         });
     };
-    if (ShouldShowProgress(options.quiet)) {
+    if (ShouldShowProgress(options.quiet, output.IsTerminal())) {
         const std::string label =
             std::string(direction.verb) + " " +
-            (options.input == "-" ? input.Name() : ShortFileName(options.input));
+            (options.input == "-" ? input.Name() : QuotedName(ShortFileName(options.input)));
         TerminalProgress progress(label, input.AnnouncedSize());
         run(progress);
     } else {

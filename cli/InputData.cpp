@@ -23,8 +23,11 @@ InputData::InputData(const std::string& path) : name_(InputName(path)), named_(p
     if (status && status->kind == zsys::FileKind::Device)
         throw DeviceRefused(path);
     // Opening a FIFO waits for its writer; the key and the output are checked first.
+    // Its identity is known now, so that the same FIFO as the output is refused
+    // before the wait.
     if (status && status->kind == zsys::FileKind::Fifo) {
         fifoToOpen_ = path;
+        identity_ = status->identity;
         return;
     }
     file_ = zsys::File::Open(path, zsys::Access::Read, zsys::Lock::Shared);
@@ -51,13 +54,7 @@ void InputData::Start() {
         fifoToOpen_.reset();
         Check();
     }
-    if (regular_) {
-        // The size as reading starts; standard input may have been read from already,
-        // and then the rest of it counts.
-        const std::uint64_t size = file_.Size();
-        const std::uint64_t start = file_.Seek(0, zsys::SeekFrom::Current);
-        source_.emplace(file_, size > start ? size - start : 0);
-        return;
-    }
-    source_.emplace(file_, std::nullopt);
+    // The size as reading starts; standard input may have been read from already,
+    // and then the rest of it counts.
+    source_.emplace(file_, regular_ ? BytesLeftIn(file_) : std::nullopt);
 }

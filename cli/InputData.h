@@ -8,11 +8,11 @@
 // The input of an operation, read in windows as the engine asks for it, with read()
 // (never mapped, so a file cut short under the tool cannot crash it), under a shared
 // lock: other readers are welcome, a writer holding the file is refused. A regular
-// file is read for the size it had as reading began; standard input, pipes and FIFOs
-// to their end. A named device is refused (it may never end). The constructor only
-// opens and checks, so that a missing input is reported before anything else
-// happens; a named FIFO is only looked at then, and opened by Start, which waits for
-// its writer as any reader of a pipe does.
+// file is read for the size it had as reading began; standard input, pipes, FIFOs
+// and a file whose size is reported as 0 (/proc/version) to their end. A named device is refused
+// (it may never end). The constructor only opens and checks, so that a missing input is reported
+// before anything else happens; a named FIFO is only looked at then, and opened by Start, which
+// waits for its writer as any reader of a pipe does.
 class InputData {
 public:
     // `path` "-" is standard input. Raises SystemError.
@@ -25,7 +25,8 @@ public:
     InputSource& Source() { return *source_; }
     // The regular file's size, or -1 for a stream.
     std::int64_t AnnouncedSize() const { return source_->AnnouncedSize(); }
-    // Set when the input is a regular file, so that an output onto it can be refused.
+    // Set when the input is a regular file or a named FIFO, so that an output onto it
+    // can be refused.
     std::optional<zsys::FileIdentity> Identity() const { return identity_; }
     bool IsTerminal() const { return file_.IsOpen() && file_.IsTerminal(); }
     const std::string& Name() const { return name_; }

@@ -26,14 +26,27 @@ OutputFile::OutputFile(const std::string& path, bool mayReplace,
     if (const std::optional<zsys::EntryStatus> status = zsys::StatusOf(path)) {
         RefuseProtected(name_, status->identity, protectedFiles);
         if (status->kind != zsys::FileKind::Directory && status->kind != zsys::FileKind::Regular) {
-            // A device or a named pipe cannot be replaced, only written to.
-            stream_ = zsys::File::Open(path, zsys::Access::Write, zsys::Lock::None);
-            sink_.emplace(stream_);
+            OpenStream(path, status->kind, mayReplace);
             return;
         }
     }
     staged_.emplace(path, name_, mayReplace, std::nullopt);
     sink_.emplace(staged_->Output());
+}
+
+// A device or a named pipe cannot be replaced, only written to. A device (/dev/null,
+// a terminal) is what the user names on purpose; a named pipe may have been planted
+// by another user to read what was meant for a file, so it takes --force.
+void OutputFile::OpenStream(const std::string& path, zsys::FileKind kind, bool mayReplace) {
+    if (kind != zsys::FileKind::Device && !mayReplace)
+        throw CliError(name_, "already exists and is not a regular file; give --force to write "
+                              "into it, or write to - with a redirection");
+    stream_ = zsys::File::Open(path, zsys::Access::Write, zsys::Lock::None);
+    // The open follows whatever is at the name now: a regular file swapped in since
+    // the look would be written into without its staging, so it is refused.
+    if (stream_.Kind() != kind)
+        throw CliError(name_, "changed while it was opened; nothing was written");
+    sink_.emplace(stream_);
 }
 
 OutputFile::~OutputFile() {

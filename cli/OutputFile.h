@@ -15,13 +15,16 @@ struct ProtectedFile {
 
 // Where an operation's output goes. "-" is standard output; a regular file (new,
 // or existing with leave to replace it) is staged beside itself and takes its
-// place on Commit; an existing device or pipe is written into directly. Dropped
+// place on Commit; an existing device is written into directly, and so is an
+// existing named pipe given `mayReplace`. A symbolic link at a regular file's name
+// is itself replaced. Dropped
 // without Commit, a staged file leaves no trace, while a stream keeps everything
 // produced before the failure: there is no file to take back.
 class OutputFile {
 public:
-    // Raises CliError when the output is one of `protectedFiles`, SystemError when it
-    // exists without `mayReplace` or cannot be created.
+    // Raises CliError when the output is one of `protectedFiles` or a named pipe
+    // without `mayReplace`, SystemError when it exists without `mayReplace` or cannot
+    // be created.
     OutputFile(const std::string& path, bool mayReplace,
                std::span<const ProtectedFile> protectedFiles);
     ~OutputFile();
@@ -35,6 +38,8 @@ public:
     void Commit();
 
 private:
+    void OpenStream(const std::string& path, zsys::FileKind kind, bool mayReplace);
+
     std::string name_;
     std::optional<zsys::StagedOutput> staged_;
     zsys::File stream_; // standard output, or a device or pipe we opened

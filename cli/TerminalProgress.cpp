@@ -47,8 +47,8 @@ void TerminalProgress::Draw(Clock::time_point now) {
     lastDraw_ = now;
 }
 
-bool ShouldShowProgress(bool quiet) {
-    return !quiet && zsys::StandardErrorIsTerminal();
+bool ShouldShowProgress(bool quiet, bool outputOnTerminal) {
+    return !quiet && !outputOnTerminal && zsys::StandardErrorIsTerminal();
 }
 
 std::string ShortFileName(const std::string& path, std::size_t limit) {

@@ -34,8 +34,11 @@ private:
     Clock::time_point lastDraw_;
 };
 
-// Whether to show progress: standard error is a terminal and --quiet was not given.
-bool ShouldShowProgress(bool quiet);
+// Whether to show progress: standard error is a terminal, --quiet was not given,
+// and the output does not go to a terminal. On a terminal the output is its own
+// progress, and where both streams share one, the line's erase at the end would
+// wipe what the output has put on the terminal's last row.
+bool ShouldShowProgress(bool quiet, bool outputOnTerminal);
 
 // The last path component, cut to `limit` bytes without splitting a UTF-8 character.
 std::string ShortFileName(const std::string& path, std::size_t limit = 32);

@@ -59,6 +59,14 @@ void FileInputSource::RaiseShrunk(std::uint64_t at) const {
                             at);
 }
 
+std::optional<std::uint64_t> BytesLeftIn(zsys::File& file) {
+    const std::uint64_t size = file.Size();
+    if (size == 0)
+        return std::nullopt;
+    const std::uint64_t start = file.Seek(0, zsys::SeekFrom::Current);
+    return size > start ? size - start : 0;
+}
+
 namespace {
 
 zsys::File OpenRegular(const std::string& path) {

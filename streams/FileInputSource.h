@@ -43,6 +43,12 @@ private:
     std::uint64_t read_ = 0;
 };
 
+// How much of an open regular file there is to read from its position: what its
+// size says then, or nothing (read it to its end, as a stream) when the size is 0.
+// The system reports 0 for the files it makes up as they are read (/proc, /sys);
+// for a file that is really empty the stream's end comes at once all the same.
+std::optional<std::uint64_t> BytesLeftIn(zsys::File& file);
+
 // A named regular file opened for reading under a shared lock, sized as it opens:
 // the window's input. Anything else (a device, a FIFO, a folder) is refused with a
 // SystemError, since only a file has a size to show progress against.

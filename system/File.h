@@ -86,7 +86,8 @@ public:
 
     // Up to `count` bytes, fewer only at the end of the file.
     std::size_t Read(void* buffer, std::size_t count);
-    // One transfer of up to `count` bytes; 0 only at the end.
+    // One transfer of up to `count` bytes; 0 only at the end. Like Write, it waits
+    // on a non-blocking stream (one another program set so) until it is ready.
     std::size_t ReadSome(void* buffer, std::size_t count);
     // A regular file's bytes from `offset` on, up to `into`'s size, fewer only at its
     // end, without moving the file's position: threads may read one file this way at

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace zsys {
@@ -21,5 +22,10 @@ void IgnoreFileSizeSignal();
 // The one named temporary file to remove; StagedOutput keeps it up to date.
 void WatchTemporaryFile(const std::string& path);
 void ForgetTemporaryFile();
+// Runs `step` with every signal held back, so that a name it makes and watches is
+// watched before any signal can end the program: one that arrives meanwhile is
+// delivered as soon as the step is over. On Windows a console control event that
+// comes meanwhile waits on its own thread until the step is over.
+void WithSignalsHeld(const std::function<void()>& step);
 
 } // namespace zsys

@@ -5,13 +5,23 @@
 
 namespace zsys {
 
+// For tests, to reach on purpose what otherwise only chance or another file system
+// reaches.
+struct StagedOutputTestHooks {
+    bool namedOnly = false;       // as on a file system without unnamed files
+    void (*nameMade)() = nullptr; // right after a temporary name is made
+};
+inline StagedOutputTestHooks stagedOutputTestHooks;
+
 // A new file written in the target's folder that takes the target's place only on
 // Commit, so the target is either the old file, untouched, or the complete new one.
 // Where the file system allows it the new file has no name until Commit (unnamed
 // temporary files): however the process ends before that, even by SIGKILL, nothing
 // is left behind. Elsewhere it is written as ".NAME.zandrel-tmp.XXXXXX" beside the
 // target, removed when it is dropped without Commit or the process is ended by a
-// signal that InstallCleanupSignals catches. A symbolic link as target is followed.
+// signal that InstallCleanupSignals catches. A symbolic link at the target is an
+// existing entry: with leave to replace, the new file takes the link's place (as
+// `mv` would), and the file it pointed to is never touched.
 class StagedOutput {
 public:
     // Raises SystemError naming `displayName`: IsDirectory or NotRegular for such a
@@ -43,6 +53,7 @@ private:
     bool mayReplace_;
     std::optional<unsigned> permissions_;
     bool existed_ = false;
+    bool replacesLink_ = false; // the target is a symbolic link; no mode to keep
     unsigned oldMode_ = 0;
     std::uint64_t oldOwner_ = 0;
     std::uint64_t oldGroup_ = 0;

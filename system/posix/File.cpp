@@ -4,6 +4,7 @@
 #include "system/posix/Errno.h"
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,17 @@ void SetNonBlocking(int fd, bool on, const std::string& name) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) != 0)
         Raise(errno, name);
+}
+
+// A descriptor someone else made non-blocking (a shell, the program that handed us
+// its pipe) reports EAGAIN where a blocking one would wait: wait here instead, as
+// long as it takes, like any reader or writer of a pipe.
+void WaitUntilReady(int fd, short events, const std::string& name) {
+    pollfd ready{fd, events, 0};
+    while (::poll(&ready, 1, -1) < 0) {
+        if (errno != EINTR)
+            Raise(errno, name);
+    }
 }
 
 struct stat StatusOfOpen(int fd, const std::string& name) {
@@ -163,7 +175,9 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
         const ssize_t got = ::read(Fd(handle_), buffer, count);
         if (got >= 0)
             return static_cast<std::size_t>(got);
-        if (errno != EINTR)
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            WaitUntilReady(Fd(handle_), POLLIN, name_);
+        else if (errno != EINTR)
             Raise(errno, name_);
     }
 }
@@ -208,6 +222,10 @@ void File::Write(const void* buffer, std::size_t count) {
         const ssize_t put = ::write(Fd(handle_), bytes, count);
         if (put < 0 && errno == EINTR)
             continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            WaitUntilReady(Fd(handle_), POLLOUT, name_);
+            continue;
+        }
         if (put < 0)
             Raise(errno, name_, written_);
         // A write that takes nothing and reports nothing would be retried forever.

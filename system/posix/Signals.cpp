@@ -2,6 +2,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace zsys {
@@ -93,6 +94,19 @@ void WatchTemporaryFile(const std::string& path) {
 
 void ForgetTemporaryFile() {
     watching = 0;
+}
+
+void WithSignalsHeld(const std::function<void()>& step) {
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    try {
+        step();
+    } catch (...) {
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 } // namespace zsys

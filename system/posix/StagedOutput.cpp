@@ -15,16 +15,6 @@ namespace zsys {
 
 namespace {
 
-std::string ResolveLink(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return path; // a dangling link is replaced by the new file
-    return resolved;
-}
-
 mode_t CurrentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -35,14 +25,18 @@ mode_t CurrentUmask() {
 
 StagedOutput::StagedOutput(const std::string& target, std::string displayName, bool mayReplace,
                            std::optional<unsigned> permissions)
-    : target_(ResolveLink(target)), displayName_(std::move(displayName)), mayReplace_(mayReplace),
+    : target_(target), displayName_(std::move(displayName)), mayReplace_(mayReplace),
       permissions_(permissions) {
     IgnoreFileSizeSignal();
     struct stat status {};
-    if (::stat(target_.c_str(), &status) == 0) {
+    // A symbolic link is an entry like any other: with leave to replace, the new file
+    // takes the link's place, and whatever it pointed to stays as it was. Following
+    // it would let whoever planted it choose the file we overwrite.
+    if (::lstat(target_.c_str(), &status) == 0) {
+        replacesLink_ = S_ISLNK(status.st_mode);
         if (S_ISDIR(status.st_mode))
             throw SystemError(ErrorKind::IsDirectory, displayName_, "is a directory");
-        if (!S_ISREG(status.st_mode))
+        if (!S_ISREG(status.st_mode) && !replacesLink_)
             throw SystemError(ErrorKind::NotRegular, displayName_, "is not a regular file");
         if (!mayReplace_)
             throw SystemError(ErrorKind::AlreadyExists, displayName_, "already exists");
@@ -56,7 +50,7 @@ StagedOutput::StagedOutput(const std::string& target, std::string displayName, b
     if (name.size() > LongestNameInTemporaryName)
         name.resize(LongestNameInTemporaryName);
     base_ = folder_ + "/." + name + ".";
-    if (!CreateUnnamed())
+    if (stagedOutputTestHooks.namedOnly || !CreateUnnamed())
         CreateNamed();
 }
 
@@ -90,12 +84,23 @@ void StagedOutput::CreateNamed() {
     std::string pattern = base_ + TemporaryMark + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    int fd = -1;
+    int error = 0;
+    // A signal between the name's making and its watching would leave the file.
+    WithSignalsHeld([&] {
+        fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+        if (fd < 0) {
+            error = errno;
+            return;
+        }
+        if (stagedOutputTestHooks.nameMade)
+            stagedOutputTestHooks.nameMade();
+        WatchTemporaryFile(buffer.data());
+    });
     if (fd < 0)
-        Fail(errno);
+        Fail(error);
     file_ = File::Adopt(fd, displayName_);
     temporaryPath_ = buffer.data();
-    WatchTemporaryFile(temporaryPath_);
 }
 
 StagedOutput::~StagedOutput() {
@@ -107,11 +112,12 @@ StagedOutput::~StagedOutput() {
 }
 
 void StagedOutput::Commit(bool sync) {
+    const bool keepsOld = existed_ && !replacesLink_;
     const unsigned mode = permissions_ ? *permissions_
-                          : existed_   ? oldMode_
+                          : keepsOld   ? oldMode_
                                        : (0666 & ~CurrentUmask());
     const int fd = static_cast<int>(file_.Handle());
-    if (existed_ && !permissions_) {
+    if (keepsOld && !permissions_) {
         // Keeps the owner of a replaced file where we may (as its owner or root).
         [[maybe_unused]] const int ignored =
             ::fchown(fd, static_cast<uid_t>(oldOwner_), static_cast<gid_t>(oldGroup_));
@@ -148,15 +154,22 @@ void StagedOutput::LinkIntoPlace() {
     }
     // Replacing a file: a temporary name first, then one rename over the old file,
     // so that the target's name never goes missing.
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; temporaryPath_.empty(); ++attempt) {
         const std::string name = base_ + TemporaryMark + RandomNameSuffix();
-        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        int error = 0;
+        // As in CreateNamed: the new name is watched before a signal can end us.
+        WithSignalsHeld([&] {
+            if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                error = errno;
+                return;
+            }
+            if (stagedOutputTestHooks.nameMade)
+                stagedOutputTestHooks.nameMade();
+            WatchTemporaryFile(name);
             temporaryPath_ = name;
-            WatchTemporaryFile(temporaryPath_);
-            break;
-        }
-        if (errno != EEXIST || attempt == 100)
-            Fail(errno);
+        });
+        if (error != 0 && (error != EEXIST || attempt == 100))
+            Fail(error);
     }
     if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
         Fail(errno); // the destructor removes the link
@@ -181,8 +194,10 @@ void StagedOutput::MoveIntoPlace() {
         if (error.Kind() != ErrorKind::Other && error.Kind() != ErrorKind::AccessDenied)
             throw SystemError(error.Kind(), displayName_, error.Reason());
     }
-    // Nor hard links (FAT and the like): check, then rename.
-    if (::access(to, F_OK) == 0)
+    // Nor hard links (FAT and the like): check, then rename. A dangling link is
+    // taken too.
+    struct stat status {};
+    if (::lstat(to, &status) == 0)
         throw SystemError(ErrorKind::AlreadyExists, displayName_, "already exists");
     if (::rename(from, to) != 0)
         Fail(errno);

@@ -2,6 +2,7 @@
 #include "system/win32/Text.h"
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <windows.h>
 
 // Windows has no signals to catch. What stands for an interrupt or a termination
@@ -18,8 +19,11 @@ namespace {
 
 wchar_t watchedPath[32768];
 std::atomic<bool> watching{false};
+// Held while a name is made and watched: a control event in that step waits for it.
+std::mutex naming;
 
 BOOL WINAPI RemoveWatchedFile(DWORD) {
+    const std::lock_guard<std::mutex> named(naming);
     if (watching.exchange(false))
         ::DeleteFileW(watchedPath);
     // At once, from this thread: the main thread may be in the middle of a write,
@@ -48,6 +52,11 @@ void WatchTemporaryFile(const std::string& path) {
 
 void ForgetTemporaryFile() {
     watching = false;
+}
+
+void WithSignalsHeld(const std::function<void()>& step) {
+    const std::lock_guard<std::mutex> held(naming);
+    step();
 }
 
 } // namespace zsys

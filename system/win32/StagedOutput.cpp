@@ -57,25 +57,28 @@ void StagedOutput::Fail(int error) const {
 void StagedOutput::CreateNamed() {
     std::unique_ptr<win32::PrivateAccess> privateAccess =
         permissions_ ? win32::PrivateAccess::For(*permissions_) : nullptr;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; temporaryPath_.empty(); ++attempt) {
         const std::string name = base_ + TemporaryMark + RandomNameSuffix();
-        // DELETE, and sharing deletion, so that the mark can be set and lifted and a
-        // control handler can remove the file while it is open.
-        HANDLE handle =
-            ::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                          FILE_SHARE_DELETE, privateAccess ? privateAccess->Attributes() : nullptr,
-                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_EXISTS && attempt < 100)
-                continue;
+        DWORD error = 0;
+        // A control event between the creation and the watch would leave the file.
+        WithSignalsHeld([&] {
+            // DELETE, and sharing deletion, so that the mark can be set and lifted and
+            // a control handler can remove the file while it is open.
+            HANDLE handle = ::CreateFileW(win32::Widen(name).c_str(),
+                                          GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                          privateAccess ? privateAccess->Attributes() : nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE) {
+                error = ::GetLastError();
+                return;
+            }
+            file_ = File::Adopt(win32::ToNative(handle), displayName_);
+            temporaryPath_ = name;
+            WatchTemporaryFile(temporaryPath_);
+        });
+        if (error != 0 && (error != ERROR_FILE_EXISTS || attempt == 100))
             Fail(static_cast<int>(error));
-        }
-        file_ = File::Adopt(win32::ToNative(handle), displayName_);
-        temporaryPath_ = name;
-        break;
     }
-    WatchTemporaryFile(temporaryPath_);
     // Marked, the file is as good as unnamed: nothing of it can outlive the process.
     // Where the file system refuses, the destructor and the control handler remove it.
     unnamed_ = MarkForDeletion(win32::ToHandle(file_.Handle()), true);

@@ -3,11 +3,18 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+std::string ReadWhole(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The key of eight bytes 10 ... 80 from the start offset 6: 80 is met after one
 // step, 30 after passing over the end of the key, 40 at once.
@@ -25,6 +32,30 @@ TEST_F(CliTest, EncryptsAndDecryptsTheWorkedExampleExactly) {
     EXPECT_EQ(decrypted.out + decrypted.err, "");
     EXPECT_EQ(Read("back"), Bytes({80, 30, 40}));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"back", "cipher.txt", "in", "k"}));
+}
+
+// The system reports a size of 0 for the files it makes up as they are read: they
+// are read to their end, as a stream is, not taken for empty.
+TEST_F(CliTest, FilesOfSizeZeroInProcAreReadToTheirEnd) {
+    ASSERT_EQ(Run({"keygen", "k"}).exitCode, 0);
+    const struct {
+        const char* path;
+        std::string begins; // what the tool reads there, as far as the test knows it
+    } files[] = {
+        {"/proc/version", ReadWhole("/proc/version")},
+        {"/proc/self/status", "Name:\tzandrel-cli\n"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        std::filesystem::remove(PathOf("cipher"));
+        std::filesystem::remove(PathOf("back"));
+        const CliResult encrypted = Run({"encrypt", "-k", "k", file.path, "cipher"});
+        ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
+        const CliResult decrypted = Run({"decrypt", "-k", "k", "cipher", "back"});
+        ASSERT_EQ(decrypted.exitCode, 0) << decrypted.err;
+        EXPECT_TRUE(Read("back").starts_with(file.begins)) << Read("back");
+        EXPECT_TRUE(Read("back").ends_with("\n")) << Read("back");
+    }
 }
 
 TEST_F(CliTest, DashMeansTheStandardStreams) {

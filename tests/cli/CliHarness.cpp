@@ -64,7 +64,7 @@ CliResult CliTest::Run(const CliRun& run) {
     const std::string errPath = captures_ + "/err";
     CliResult result = Launch(run, outPath, errPath);
     if (run.standardOutputFile.empty() && !run.standardOutputClosed &&
-        !run.standardOutputOnTerminal)
+        !run.standardOutputOnTerminal && !run.nonBlockingStreams)
         result.out = Slurp(outPath);
     if (!run.standardErrorOnTerminal)
         result.err = Slurp(errPath);

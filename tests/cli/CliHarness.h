@@ -30,6 +30,11 @@ struct CliRun {
     bool standardInputOnTerminal = false; // then standardInput is not used
     bool standardOutputOnTerminal = false;
     std::string typed; // written to the terminal as the tool starts
+    // Standard input (a pipe, given standardInput) and standard output (then a pipe
+    // too, captured into out) set non-blocking, as another program may hand them
+    // over (POSIX). The input is written, and the output read, only once the tool
+    // waits for them or has ended, so that it meets an empty input and a full output.
+    bool nonBlockingStreams = false;
     // Called with the tool's process id while its standard input (a pipe, given
     // standardInput) is still open, so that it is still waiting for more.
     std::function<void(ProcessId)> whileRunning;

@@ -1,6 +1,7 @@
 // Starting the tool on POSIX: posix_spawn with its standard streams redirected.
 #include "tests/cli/CliHarness.h"
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -34,6 +37,36 @@ std::string SlurpProcFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Waits until the process has ended (not yet reaped) or one of its threads waits in
+// poll, which is where the tool waits for a stream that is not ready.
+void WaitUntilPollingOrEnded(pid_t pid) {
+    const std::string process = "/proc/" + std::to_string(pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string stat = SlurpProcFile(process + "/stat");
+        const std::size_t name = stat.rfind(')');
+        if (name == std::string::npos || stat.compare(name, 3, ") Z") == 0)
+            return;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(process + "/task", error)) {
+            const long call =
+                std::strtol(SlurpProcFile(task.path() / "syscall").c_str(), nullptr, 10);
+#ifdef SYS_poll
+            if (call == SYS_poll)
+                return;
+#endif
+            if (call == SYS_ppoll)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the tool neither waited nor ended within a minute";
+}
+
+void SetNonBlocking(int fd) {
+    EXPECT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
 }
 
 } // namespace
@@ -70,15 +103,22 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
                                          O_RDWR | O_NOCTTY, 0);
     } else if (run.standardInput) {
         EXPECT_EQ(::pipe2(inPipe, O_CLOEXEC), 0);
+        if (run.nonBlockingStreams)
+            SetNonBlocking(inPipe[0]);
         posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
     int outFlags =
         run.standardOutputFile.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND;
-    if (run.standardOutputClosed)
+    int outPipe[2] = {-1, -1};
+    if (run.standardOutputClosed) {
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    else if (run.standardOutputOnTerminal)
+    } else if (run.nonBlockingStreams) {
+        EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
+        SetNonBlocking(outPipe[1]);
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    } else if (run.standardOutputOnTerminal)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, terminal.c_str(),
                                          O_RDWR | O_NOCTTY, 0);
     else
@@ -100,6 +140,8 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
         WriteAllTo(master, run.typed);
     if (run.standardInput && !run.standardInputOnTerminal) {
         ::close(inPipe[0]);
+        if (run.nonBlockingStreams)
+            WaitUntilPollingOrEnded(pid);
         WriteAllTo(inPipe[1], *run.standardInput);
     }
     if (run.whileRunning)
@@ -108,6 +150,18 @@ CliResult CliTest::Launch(const CliRun& run, const std::string& outPath,
         ::close(inPipe[1]);
 
     CliResult result;
+    if (outPipe[0] >= 0) {
+        ::close(outPipe[1]);
+        WaitUntilPollingOrEnded(pid);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(outPipe[0], buffer, sizeof buffer)) != 0;) {
+            if (n > 0)
+                result.out.append(buffer, static_cast<std::size_t>(n));
+            else if (errno != EINTR)
+                break;
+        }
+        ::close(outPipe[0]);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -138,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"encrypt", "-k", "k", "-s", "-0x10"},
                     "--start: '-0x10' is not a valid integer value"},
         RefusedCase{{"encrypt", "-k", "k", "-s", "1", "-s", "1"}, "--start given twice"},
+        // A value with a control character stays on the one line, quoted.
+        RefusedCase{{"encrypt", "-k", "k", "-s", "1\n"},
+                    "--start: ''1'$'\\n'' is not a valid integer value"},
+        RefusedCase{{"keygen", "a", "b\x1b"}, "keygen takes one KEYFILE, not also 'b'$'\\033'"},
         // The threads: exactly 1 to 256.
         RefusedCase{{"encrypt", "-k", "k", "--threads", "0"},
                     "--threads: 0 is not between 1 and 256"},

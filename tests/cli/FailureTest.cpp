@@ -128,3 +128,45 @@ INSTANTIATE_TEST_SUITE_P(, FailureTest, ::testing::ValuesIn(Failures),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
+
+namespace {
+
+// A name with a line break or an escape sequence would split the one line or act
+// on the terminal: every message shows it quoted as a shell would take it, and a
+// plain name as it is.
+TEST_F(CliTest, NamesWithControlCharactersAreQuotedInMessages) {
+    WriteKey("k", ExampleKey());
+    Write("in", Bytes({80, 30, 40}));
+    Write("old\x1b[2J", "old");
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"encrypt", "-k", "k", "no\nsuch", "out"}, "'no'$'\\n''such': No such file or directory"},
+        {{"encrypt", "-k", "no\tkey", "in", "out"}, "'no'$'\\t''key': No such file or directory"},
+        {{"encrypt", "-k", "k", "in", "old\x1b[2J"},
+         "'old'$'\\033''[2J': already exists (use --force to replace it)"},
+        {{"encrypt", "-k", "k", "in", "gone/\r"}, "'gone/'$'\\r': No such file or directory"},
+        {{"keygen", "a", "b\nc"},
+         "keygen takes one KEYFILE, not also 'b'$'\\n''c'\nTry 'zandrel-cli --help' for more "
+         "information."},
+        {{"encrypt", "-k", "k", "no such"}, "no such: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CliResult result = Run(c.args);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.err, "zandrel-cli: " + c.line + "\n");
+    }
+
+    // The progress line names the input too.
+    Write("in\x1b]0;title\a", Bytes({80, 30, 40}));
+    CliRun progress({"encrypt", "-k", "k", "in\x1b]0;title\a", "out"});
+    progress.standardErrorOnTerminal = true;
+    const CliResult shown = Run(progress);
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.err.find("\rencrypting 'in'$'\\033'']0;title'$'\\a' "), std::string::npos)
+        << shown.err;
+}
+
+} // namespace

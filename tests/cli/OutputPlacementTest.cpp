@@ -88,37 +88,90 @@ TEST_F(CliOutputTest, StandardOutputOntoTheInputIsRefused) {
     EXPECT_EQ(Read("in"), Bytes({80, 30, 40}));
 }
 
-TEST_F(CliOutputTest, SymbolicLinkAsOutputStaysALink) {
+// A link at OUTPUT may have been planted by another user to point anywhere the
+// victim may write: it is an existing name, refused without --force, and replaced
+// itself with --force, never followed, dangling or not.
+TEST_F(CliOutputTest, ForceReplacesALinkItselfNotWhatItPointsTo) {
     Write("real.txt", "old");
-    ASSERT_EQ(::symlink("real.txt", PathOf("link.txt").c_str()), 0);
+    const struct {
+        const char* name;
+        const char* target;
+    } links[] = {{"to-file", "real.txt"}, {"dangling", "elsewhere.txt"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        ASSERT_EQ(::symlink(link.target, PathOf(link.name).c_str()), 0);
 
-    CliResult result = Run({"encrypt", "-k", "k", "-s", "6", "--force", "in", "link.txt"});
+        const CliResult refused = Run({"encrypt", "-k", "k", "-s", "6", "in", link.name});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, "zandrel-cli: " + std::string(link.name) +
+                                   ": already exists (use --force to replace it)\n");
 
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    struct stat status {};
-    ASSERT_EQ(::lstat(PathOf("link.txt").c_str(), &status), 0);
-    EXPECT_TRUE(S_ISLNK(status.st_mode));
-    EXPECT_EQ(Read("real.txt"), "6 1 2 0 ");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "k", "link.txt", "real.txt"}));
+        const CliResult replaced =
+            Run({"encrypt", "-k", "k", "-s", "6", "--force", "in", link.name});
+        ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+        struct stat status {};
+        ASSERT_EQ(::lstat(PathOf(link.name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(Read(link.name), "6 1 2 0 ");
+    }
+    EXPECT_EQ(Read("real.txt"), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"dangling", "in", "k", "real.txt", "to-file"}));
 }
 
-// A named pipe cannot take a file's place; the output is written into it.
-TEST_F(CliOutputTest, NamedPipeIsWrittenInto) {
+// A named pipe at OUTPUT may be another user's, waiting to read what was meant for
+// a file: refused without --force, before anything is written or waited for.
+TEST_F(CliOutputTest, NamedPipeIsWrittenIntoOnlyWithForce) {
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    // A reader from the start, so that a tool that wrote anyway would not hang.
+    const int reader = ::open(PathOf("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const CliResult refused = Run({"encrypt", "-k", "k", "-s", "6", "in", "pipe"});
+    char buffer[16];
+    const ssize_t leaked = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "zandrel-cli: pipe: already exists and is not a regular file; give "
+                           "--force to write into it, or write to - with a redirection\n");
+    EXPECT_LE(leaked, 0) << "written into the pipe";
+
     std::future<std::string> received = std::async(std::launch::async, [this] {
         std::ifstream in(PathOf("pipe"), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     });
+    const CliResult forced = Run({"encrypt", "-k", "k", "-s", "6", "--force", "in", "pipe"});
 
-    CliResult result = Run({"encrypt", "-k", "k", "-s", "6", "in", "pipe"});
-
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(received.get(), "6 1 2 0 ");
     struct stat status {};
     ASSERT_EQ(::lstat(PathOf("pipe").c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A character device is named on purpose and is no file to replace: written into
+// without --force.
+TEST_F(CliOutputTest, DeviceIsWrittenIntoWithoutForce) {
+    const CliResult result = Run({"encrypt", "-k", "k", "-s", "6", "in", "/dev/null"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+}
+
+// However a FIFO is named twice, it is refused as the same regular file is, at once:
+// opening it for the output or the input would wait for a partner that never comes.
+TEST_F(CliOutputTest, SameFifoAsInputAndOutputIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe", PathOf("link").c_str()), 0);
+    for (const char* output : {"pipe", "./pipe", "link"}) {
+        // Without --force (--quiet stands in its place) and with it.
+        for (const char* force : {"--quiet", "--force"}) {
+            SCOPED_TRACE(std::string(output) + " " + force);
+            const CliResult result = Run({"encrypt", "-k", "k", force, "pipe", output});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err, "zandrel-cli: " + std::string(output) +
+                                      ": is the input file; choose another output\n");
+        }
+    }
 }
 
 TEST_F(CliOutputTest, WriteFailureIsReported) {

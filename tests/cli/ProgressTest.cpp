@@ -32,6 +32,23 @@ TEST_F(CliProgressTest, ShowsPercentOnATerminalThenWipesIt) {
     EXPECT_TRUE(decrypt.err.ends_with(Wipe)) << decrypt.err;
 }
 
+// On one terminal for both streams, the wipe at the end would take the cipher text
+// with it (it has no line break): the output itself is all that is shown, for a
+// named terminal as OUTPUT too.
+TEST_F(CliProgressTest, NoneWhenTheOutputIsATerminal) {
+    for (const char* output : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(output);
+        CliRun run{{"encrypt", "-k", "k", "-s", "6", "data.bin", output}};
+        run.standardErrorOnTerminal = true;
+        run.standardOutputOnTerminal = true;
+
+        const CliResult result = Run(run);
+
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "6 1 2 0 ");
+    }
+}
+
 TEST_F(CliProgressTest, QuietShowsNothing) {
     CliResult result = OnTerminal({"encrypt", "--quiet", "-k", "k", "data.bin", "c"});
     ASSERT_EQ(result.exitCode, 0) << result.err;

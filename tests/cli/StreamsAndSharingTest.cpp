@@ -70,3 +70,26 @@ TEST_F(CliTest, AStreamOutputKeepsWhatCameBeforeAFailure) {
         EXPECT_TRUE(failed.out == expected.out) << "not what came before the failure";
     }
 }
+
+// Standard streams left non-blocking by whoever handed them over are waited for,
+// both ways: an input with nothing in it yet, and an output pipe that is full.
+TEST_F(CliTest, NonBlockingStandardStreamsAreWaitedFor) {
+    ASSERT_EQ(Run({"keygen", "k"}).exitCode, 0);
+    // More cipher text than a pipe holds, from less input than one holds.
+    const std::string input = RandomBytes(30000, 5);
+    Write("in", input);
+    ASSERT_EQ(Run({"encrypt", "-k", "k", "-s", "9", "in", "expected"}).exitCode, 0);
+    ASSERT_GT(Read("expected").size(), 65536u);
+
+    CliRun fromInput({"encrypt", "-k", "k", "-s", "9", "-", "out"}, input);
+    fromInput.nonBlockingStreams = true;
+    const CliResult read = Run(fromInput);
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_TRUE(Read("out") == Read("expected"));
+
+    CliRun toOutput({"encrypt", "-k", "k", "-s", "9", "in"});
+    toOutput.nonBlockingStreams = true;
+    const CliResult written = Run(toOutput);
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_TRUE(written.out == Read("expected"));
+}

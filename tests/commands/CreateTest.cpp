@@ -74,6 +74,20 @@ private slots:
                                           << "";
     }
 
+    // The box names the backup in one line, whatever the key's name holds.
+    void aBackupNameWithALineBreakIsQuotedInTheBox() {
+        Workspace workspace;
+        WriteBytes(workspace.Path("k\n.key"), "old key");
+        WriteBytes(workspace.Path("k\n.BAK"), "older key");
+        WindowFixture window;
+        BoxRecorder boxes;
+        QVERIFY(window.CreateKey(workspace.Path("k\n.key")));
+        QCOMPARE(boxes.Texts(),
+                 QStringList{QStringLiteral("创建密匙文件失败！\n备份文件 \"'%1/k'$'\\n''.BAK'\" "
+                                            "已经存在，不能再备份密匙文件。")
+                                 .arg(workspace.Root())});
+    }
+
     void failureWritesNoKey() {
         QFETCH(QString, target);
         QFETCH(QString, setup);

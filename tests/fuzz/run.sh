@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-${FUZZ_SECONDS:-30}}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(decode encodescan keyfile strtoint backupname)
+targets=(decode encodescan keyfile strtoint backupname quotedname)
 
 mkdir -p "$build"
 # Quiet unless something fails; then the whole log shows why.

@@ -1,4 +1,5 @@
 #include "platform/FileUtils.h"
+#include "platform/DisplayPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,21 @@ struct Held {
     }
     int handle;
 };
+
+// In a message a path with control characters is quoted, in any script; a plain one
+// is shown as it is.
+TEST(MessagePath, QuotesOnlyPathsWithControlCharacters) {
+    const struct {
+        QString path;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("/tmp/输出 文件.txt"), QStringLiteral("/tmp/输出 文件.txt")},
+        {QStringLiteral("/tmp/a\nb.key"), QStringLiteral("'/tmp/a'$'\\n''b.key'")},
+        {QStringLiteral("钥匙\x1b[2J"), QStringLiteral("'钥匙'$'\\033''[2J'")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessagePath(c.path), c.shown) << c.path.toStdString();
+}
 
 TEST_F(FileUtilsTest, FileExistsOnlyForEntriesNotDirectories) {
     const QString file = MakeFile("f.txt", "x");

@@ -52,6 +52,32 @@ TEST_F(FileInputSourceTest, AFileIsReadForItsSizeAtTheStart) {
     EXPECT_EQ(ReadAll(input.Source(), 3), "0123456789");
 }
 
+// What is left to read of a regular file from its position. A size of 0 means
+// "to its end": the system gives that size to files it makes up as they are read.
+TEST_F(FileInputSourceTest, BytesLeftFromPositionOrToTheEnd) {
+    const struct {
+        const char* content;
+        std::int64_t position;
+        std::optional<std::uint64_t> left;
+    } cases[] = {
+        {"0123456789", 0, 10}, {"0123456789", 3, 7},  {"0123456789", 10, 0},
+        {"0123456789", 12, 0}, {"", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + " from " + std::to_string(c.position));
+        zsys::File file =
+            zsys::File::Open(Write("in", c.content), zsys::Access::Read, zsys::Lock::Shared);
+        file.Seek(c.position, zsys::SeekFrom::Begin);
+        EXPECT_EQ(BytesLeftIn(file), c.left);
+    }
+
+    zsys::File version = zsys::File::Open("/proc/version", zsys::Access::Read, zsys::Lock::None);
+    ASSERT_EQ(version.Size(), 0u);
+    FileInputSource source(version, BytesLeftIn(version));
+    const std::string text = ReadAll(source, 7);
+    EXPECT_TRUE(text.starts_with("Linux version ") && text.ends_with("\n")) << text;
+}
+
 // The bytes read before the file was cut still count, and then the read fails with
 // the position where the file ended.
 TEST_F(FileInputSourceTest, ACutFileFailsAfterItsLastBytes) {

@@ -1,5 +1,8 @@
 #include "system/StagedOutput.h"
+#include "system/Signals.h"
 #include "tests/system/SystemTestSupport.h"
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -64,4 +67,56 @@ TEST(SystemStagedOutput, RefusesWhatItMayNotReplace) {
         EXPECT_EQ(error.Kind(), ErrorKind::AlreadyExists);
     }
     EXPECT_EQ(ReadAll(folder.Path("late")), "theirs");
+}
+
+// The link itself is the entry replaced; the file it points to is never written.
+TEST(SystemStagedOutput, ALinkAtTheTargetIsReplacedNotFollowed) {
+    ScratchFolder folder;
+    const std::string elsewhere = folder.Write("elsewhere", "theirs");
+    const std::string link = folder.Path("out");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+    EXPECT_EQ(RefusalOf(link, false), ErrorKind::AlreadyExists);
+
+    StagedOutput staged(link, "out", true, std::nullopt);
+    staged.Output().Write("new", 3);
+    staged.Commit(false);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(link), "new");
+    EXPECT_EQ(ReadAll(elsewhere), "theirs");
+}
+
+namespace {
+
+// A signal that arrives the moment a temporary name exists, before anything could
+// have watched it: raised from the hook inside that gap.
+void SignalAtOnce() {
+    ::raise(SIGTERM);
+}
+
+} // namespace
+
+// Both ways a temporary name comes to be (a named working file; the link an unnamed
+// one gets before it replaces a file) are watched before any signal can end the
+// program, so the signal's clean-up removes it.
+TEST(SystemStagedOutputDeathTest, SignalAtANewNameLeavesNone) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named working file" : "link before replacing");
+        ScratchFolder folder;
+        const std::string target = folder.Write("out", "old");
+        EXPECT_EXIT(
+            {
+                zsys::InstallCleanupSignals();
+                zsys::stagedOutputTestHooks.namedOnly = named;
+                if (named)
+                    zsys::stagedOutputTestHooks.nameMade = SignalAtOnce;
+                StagedOutput staged(target, "out", true, std::nullopt);
+                staged.Output().Write("new", 3);
+                zsys::stagedOutputTestHooks.nameMade = SignalAtOnce;
+                staged.Commit(false);
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(SIGTERM), "");
+        EXPECT_EQ(ReadAll(target), "old");
+        EXPECT_EQ(EntriesIn(folder.Root()), 1u) << "a temporary name was left behind";
+    }
 }
