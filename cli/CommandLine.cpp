@@ -41,7 +41,7 @@ const std::vector<OptionSpec>& Table() {
              "out, drawn from a generator seeded with the clock"},
         {"threads", 0, "N", Setting::Threads, false, true, true, false, false,
          "worker threads, 1 to " + std::to_string(MostThreads) +
-             "; when left out, as many as the machine has cores"},
+             "; when left out, one per core this process may run on"},
         {"force", 'f', "", Setting::Force, true, true, true, false, false,
          "replace an existing KEYFILE or OUTPUT, or write into a named pipe there; read "
          "bytes or cipher text from a terminal, or write decrypted bytes to one"},

@@ -15,7 +15,7 @@ struct Options {
     Command command = Command::Help;
     std::string keyFile;
     std::optional<std::int32_t> startNumber;
-    // Worker threads of the engine: 0 for as many as the machine has cores.
+    // Worker threads of the engine: 0 for one per core the process may run on.
     unsigned threads = 0;
     bool force = false;
     bool quiet = false;
