@@ -28,42 +28,44 @@
 
 namespace {
 
-const QString ErrorCaption = QStringLiteral("出错：");
+QString ErrorCaption() {
+    return TVuvirOvuzM::tr("出错：");
+}
 
 enum class CipherCommand { Encrypt, Decrypt };
 
 // A box that leaves the main window usable: the checks and the encryption's failure.
 void ShowErrorBox(const QString& text) {
-    MessageBoxA(Application->Handle(), text, ErrorCaption, MB_ICONERROR);
+    MessageBoxA(Application->Handle(), text, ErrorCaption(), MB_ICONERROR);
 }
 
 void ShowFailure(CipherCommand command) {
     if (command == CipherCommand::Encrypt)
-        ShowErrorBox(QStringLiteral("加密异常！"));
+        ShowErrorBox(TVuvirOvuzM::tr("加密异常！"));
     else
-        Application->MessageBox(QStringLiteral("解密异常！"), ErrorCaption, MB_OKCANCEL);
+        Application->MessageBox(TVuvirOvuzM::tr("解密异常！"), ErrorCaption(), MB_OKCANCEL);
 }
 
 // The text of the first check that fails, in the order the user fixes them.
 std::optional<QString> FailedCheck(const TVuvirOvuzM& window) {
     if (!window.IsKeyChosen())
-        return QStringLiteral("密匙文件错误！");
+        return TVuvirOvuzM::tr("密匙文件错误！");
     if (!window.IsInputChosen())
-        return QStringLiteral("输入文件错误！");
+        return TVuvirOvuzM::tr("输入文件错误！");
     if (!window.IsOutputChosen())
-        return QStringLiteral("输出文件错误！");
+        return TVuvirOvuzM::tr("输出文件错误！");
     const QString keyPath = window.LabeledEdit3->text();
     const QString inputPath = window.LabeledEdit2->text();
     const QString outputPath = window.LabeledEdit4->text();
     if (!FileExists(keyPath))
-        return QStringLiteral("没有找到密匙文件！");
+        return TVuvirOvuzM::tr("没有找到密匙文件！");
     if (!FileExists(inputPath))
-        return QStringLiteral("没有找到要加密的文件！");
+        return TVuvirOvuzM::tr("没有找到要加密的文件！");
     // By text and by identity: a path spelt differently (another case on a folding
     // file system, "./", a link) would otherwise move the input or the key away
     // before it is read.
     if (outputPath == inputPath || SameFile(outputPath, inputPath) || SameFile(outputPath, keyPath))
-        return QStringLiteral("输出文件不能与输入文件相同！");
+        return TVuvirOvuzM::tr("输出文件不能与输入文件相同！");
     return std::nullopt;
 }
 
@@ -79,14 +81,14 @@ std::int32_t StartNumberOf(TVuvirOvuzM& window) {
 // The text of the create command's failure box. When an older backup holds the
 // backup name, replacing either file would lose a key; the second line names it.
 QString CreateFailureText(const QString& path) {
-    const QString failed = QStringLiteral("创建密匙文件失败！");
+    const QString failed = TVuvirOvuzM::tr("创建密匙文件失败！");
     if (path.isEmpty() || !FileExists(path))
         return failed;
     const QFileInfo backup(FromFileSystemPath(
         QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString()))));
     if (!backup.exists())
         return failed;
-    return failed + QStringLiteral("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
+    return failed + TVuvirOvuzM::tr("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
                         .arg(backup.absoluteFilePath());
 }
 
@@ -120,7 +122,8 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     const QString outputPath = window.LabeledEdit4->text();
     const bool encrypt = command == CipherCommand::Encrypt;
 
-    const QString operation = encrypt ? QStringLiteral("加密") : QStringLiteral("解密");
+    // The operation's name in the status line's messages.
+    const QString operation = encrypt ? TVuvirOvuzM::tr("加密") : TVuvirOvuzM::tr("解密");
     OperationScope running(window, encrypt ? window.Button2 : window.Button3, operation);
     FileOutputSink output;
     MovedOutput moved;
@@ -163,14 +166,14 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         output.Close();
         olderBackup.Discard();
         ResetProgress(window);
-        running.EndWithStatus(QStringLiteral("已完成") + operation);
+        running.EndWithStatus(TVuvirOvuzM::tr("已完成%1").arg(operation));
     } catch (const OperationCancelled&) {
         output.CloseQuietly();
         ResetProgress(window);
         const bool undone = moved.Undo();
         // Put back even when the earlier output could not be: its name may be free.
         if (olderBackup.PutBack() && undone) {
-            running.EndWithStatus(QStringLiteral("已取消") + operation);
+            running.EndWithStatus(TVuvirOvuzM::tr("已取消%1").arg(operation));
         } else {
             // The folder could not be put back: that is a failure the user must see.
             running.Stopped();
@@ -196,7 +199,7 @@ void TVuvirOvuzM::Button1Click(TObject*) {
     GenerateKey(*key);
 
     SaveDialog1->DefaultExt = QStringLiteral(".key");
-    SaveDialog1->Filter = QStringLiteral("密匙文件[*.KEY]|*.key");
+    SaveDialog1->Filter = KeyFileFilter();
     if (!SaveDialog1->Execute())
         return;
 
@@ -208,7 +211,7 @@ void TVuvirOvuzM::Button1Click(TObject*) {
             throw CommandError("the key file cannot be moved to its backup name");
         SaveKeyFile(FileSystemPath(path).toStdString(), *key);
     } catch (...) {
-        Application->MessageBox(CreateFailureText(path), QStringLiteral("文件监督："), MB_OKCANCEL);
+        Application->MessageBox(CreateFailureText(path), tr("文件监督："), MB_OKCANCEL);
     }
 }
 
@@ -239,8 +242,8 @@ QString TVuvirOvuzM::RunningStatus() const {
     if (runningOperation_.isEmpty())
         return {};
     if (closeRequested_)
-        return QStringLiteral("正在%1……完成后关闭窗口，按 Esc 键立即取消").arg(runningOperation_);
-    return QStringLiteral("正在%1……按 Esc 键取消").arg(runningOperation_);
+        return tr("正在%1……完成后关闭窗口，按 Esc 键立即取消").arg(runningOperation_);
+    return tr("正在%1……按 Esc 键取消").arg(runningOperation_);
 }
 
 void TVuvirOvuzM::closeEvent(QCloseEvent* event) {

@@ -93,7 +93,7 @@ python3 - "${zips[0]}" <<'EOF' && pass "the zip holds the programs and flags 读
 import sys, zipfile
 entries = {i.filename: i for i in zipfile.ZipFile(sys.argv[1]).infolist()}
 top = next(iter(entries)).split("/")[0]
-wanted = ["zandrel.exe", "zandrel-cli.exe", "读我.txt", "LICENSE.txt", "LICENSE-Qt.txt"]
+wanted = ["zandrel.exe", "zandrel-cli.exe", "读我.txt", "readme-en.txt", "LICENSE.txt", "LICENSE-Qt.txt"]
 assert sorted(entries) == sorted(f"{top}/{n}" for n in wanted), sorted(entries)
 readme = entries[f"{top}/读我.txt"]
 assert readme.flag_bits & 0x800, "no UTF-8 flag"
@@ -104,7 +104,7 @@ EOF
 step "silent install with /D="
 install_win='C:\工具\Zandrel'
 install=$drive_c/工具/Zandrel
-installed=(zandrel.exe zandrel-cli.exe 读我.txt LICENSE.txt LICENSE-Qt.txt uninstall.exe)
+installed=(zandrel.exe zandrel-cli.exe 读我.txt readme-en.txt LICENSE.txt LICENSE-Qt.txt uninstall.exe)
 wine "${setups[0]}" /S "/D=$install_win" </dev/null || failed "the installer ended with status $?"
 end_wine
 missing=()
