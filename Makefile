@@ -5,7 +5,10 @@ PACKAGE_BUILD_DIR ?= build-package
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_APP_BUILD_DIR ?= build-windows-app
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The developer build is the strict one: `make run`, `make build` and `make test`
+# share build/ and its flags, so the second command rebuilds nothing the first
+# built. Only the package build (debian/rules) leaves warnings as warnings.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_WERROR=ON
 PREFIX ?= /usr/local
 DESTDIR ?=
 
@@ -44,7 +47,7 @@ test:
 	@bash scripts/bootstrap.sh test
 	@bash scripts/format.sh --check
 	@bash scripts/check-includes.sh
-	@$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANDREL_WERROR=ON"
+	@$(MAKE) build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Rewrites every tracked C++ file in the house style (.clang-format); `make test`
@@ -100,7 +103,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:check_initia
 test-sanitize:
 	@bash scripts/bootstrap.sh sanitize
 	@$(SANITIZER_ENV) $(MAKE) test BUILD_DIR=build-sanitize \
-	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON"
+	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_WERROR=ON -DZANDREL_SANITIZE=ON"
 
 fuzz:
 	@bash scripts/bootstrap.sh fuzz

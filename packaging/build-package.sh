@@ -32,7 +32,7 @@ fi
 log=$out/build.log
 {
     (cd "$scratch" && dpkg-source --build "zandrel-$version")
-    (cd "$copy" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$jobs" \
+    (cd "$copy" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" \
         dpkg-buildpackage -us -uc -b)
 } >"$log" 2>&1 || {
     tail -n 60 "$log"

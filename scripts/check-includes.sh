@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The layers' arrows (docs/architecture.md), checked on every C++ file of the tree:
 # - a product folder includes only the folders of ours it may use (table below);
+# - engine/internal/ only from engine/ itself, tests/ and bench/: the engine's
+#   public face is the folder above it;
 # - Qt only in platform/ and app/;
 # - C and system headers (<...h>) only in the system backends, system/posix/ and
 #   system/win32/ (compiler intrinsics, <...intrin.h>, are no system call);
@@ -24,6 +26,8 @@ declare -A allowed=(
 # Everything a root-relative include may start with.
 roots="engine system rules keyfile streams cli platform app tests bench"
 qt_folders="platform app"
+# Folders that may reach into the engine's inside.
+internal_users="engine tests bench"
 
 mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' |
     while read -r file; do [[ -f $file ]] && echo "$file"; done)
@@ -44,6 +48,8 @@ for file in "${files[@]}"; do
                 faults+=("$file:$line: \"$target\" is not written from the project root")
             elif [[ $product == yes && $top != "$folder" && " ${allowed[$folder]} " != *" $top "* ]]; then
                 faults+=("$file:$line: $folder/ may not include $top/ (\"$target\")")
+            elif [[ $target == engine/internal/* && " $internal_users " != *" $folder "* ]]; then
+                faults+=("$file:$line: $folder/ may not include engine/internal/ (\"$target\"): only engine/, tests/ and bench/ do")
             fi
         elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
             target=${BASH_REMATCH[1]}

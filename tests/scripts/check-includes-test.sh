@@ -16,12 +16,16 @@ put cli/Qt.cpp '#include <QString>'
 put app/Os.cpp '#include "system/File.h"' '#include <unistd.h>'
 put keyfile/Bare.h '#include "KeyFileStore.h"'
 put tests/x/Sibling.cpp '#include "Helper.h"'
+put cli/Inside.cpp '#include "engine/internal/RunPlan.h"'
 put app/Fine.cpp '#include "platform/Forms.h"' '#include "rules/BackupName.h"' '#include <QString>' \
     '#include "Fine.moc"'
 put system/posix/Fine.cpp '#include "system/File.h"' '#include <sys/stat.h>' '#include <unistd.h>'
 put engine/Fine.cpp '#include "engine/Cipher.h"' '#include <emmintrin.h>' '#include <vector>'
+put engine/FineInside.cpp '#include "engine/internal/RunPlan.h"'
+put bench/Fine.cpp '#include "engine/internal/RunPlan.h"'
 put cli/Fine.cpp '#include "streams/FileInputSource.h"' '#include "system/File.h"'
-put tests/x/Fine.cpp '#include "app/Unit1.h"' '#include <gtest/gtest.h>' '#include <QTest>'
+put tests/x/Fine.cpp '#include "app/Unit1.h"' '#include <gtest/gtest.h>' '#include <QTest>' \
+    '#include "engine/internal/RunPlan.h"'
 git -C "$tree" init -q
 
 fail() { echo "check-includes-test: $*" >&2; exit 1; }
@@ -34,7 +38,8 @@ for expected in \
     'app/Os.cpp:1: app/ may not include system/' \
     'app/Os.cpp:2: app/ may not include a system header (<unistd.h>)' \
     'keyfile/Bare.h:1: "KeyFileStore.h" is not written from the project root' \
-    'tests/x/Sibling.cpp:1: "Helper.h" is not written from the project root'; do
+    'tests/x/Sibling.cpp:1: "Helper.h" is not written from the project root' \
+    'cli/Inside.cpp:1: cli/ may not include engine/internal/'; do
     grep -qF "$expected" <<<"$output" || fail "did not report: $expected"$'\n'"$output"
 done
 if grep -q Fine <<<"$output"; then
@@ -42,5 +47,5 @@ if grep -q Fine <<<"$output"; then
 fi
 
 rm "$tree"/engine/Up.cpp "$tree"/cli/Qt.cpp "$tree"/app/Os.cpp "$tree"/keyfile/Bare.h \
-    "$tree"/tests/x/Sibling.cpp
+    "$tree"/tests/x/Sibling.cpp "$tree"/cli/Inside.cpp
 bash "$tree/scripts/check-includes.sh" || fail "failed a tree whose includes are all allowed"

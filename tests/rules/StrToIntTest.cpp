@@ -1,7 +1,7 @@
 #include "rules/StrToInt.h"
 #include <gtest/gtest.h>
 
-TEST(EngineStrToInt, AcceptedAndRejectedTexts) {
+TEST(RulesStrToInt, AcceptedAndRejectedTexts) {
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
         {"0", 0},
         {"231001", 231001},
@@ -45,7 +45,7 @@ TEST(EngineStrToInt, AcceptedAndRejectedTexts) {
         EXPECT_EQ(TryStrToInt(text), value) << "'" << text << "'";
 }
 
-TEST(EngineStrToInt, MessageQuotesTheText) {
+TEST(RulesStrToInt, MessageQuotesTheText) {
     EXPECT_EQ(InvalidIntegerMessage("12a"), "'12a' is not a valid integer value");
     EXPECT_EQ(InvalidIntegerMessage(""), "'' is not a valid integer value");
 }
