@@ -70,6 +70,9 @@ QString WindowHelpText() {
         "  --             no options follow (for a FILE that begins with '-')\n"
         "\n"
         "The display is Qt's: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.\n"
+        "The window is in Chinese when the first of the languages in LANGUAGE (or else\n"
+        "LC_ALL, LC_MESSAGES, LANG) is Chinese or none is set, else in English:\n"
+        "LANGUAGE=en zandrel starts it in English.\n"
         "For scripts, see zandrel-cli(1).\n");
 }
 

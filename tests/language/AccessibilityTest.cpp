@@ -61,8 +61,8 @@ private slots:
 
     void fieldsAreNamedByTheirLabelsAndDescribedByTheirHints() {
         WindowFixture window;
-        for (TLabeledEdit* field : {window->LabeledEdit1, window->LabeledEdit2, window->LabeledEdit3,
-                                    window->LabeledEdit4}) {
+        for (TLabeledEdit* field : {window->LabeledEdit1, window->LabeledEdit2,
+                                    window->LabeledEdit3, window->LabeledEdit4}) {
             QAccessibleInterface* accessible = Accessible(field);
             QVERIFY(accessible);
             QCOMPARE(accessible->role(), QAccessible::EditableText);

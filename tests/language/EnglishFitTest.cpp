@@ -88,11 +88,10 @@ void ExpectButtonFits(const QAbstractButton* button) {
 }
 
 void ExpectLineFits(const QWidget* on, const QString& text, int width) {
-    QVERIFY2(Advance(on, text) <= width,
-             qPrintable(QStringLiteral("\"%1\" needs %2 pixels, has %3")
-                            .arg(text)
-                            .arg(Advance(on, text))
-                            .arg(width)));
+    QVERIFY2(Advance(on, text) <= width, qPrintable(QStringLiteral("\"%1\" needs %2 pixels, has %3")
+                                                        .arg(text)
+                                                        .arg(Advance(on, text))
+                                                        .arg(width)));
 }
 
 } // namespace
@@ -106,12 +105,12 @@ private slots:
         WindowFixture window;
         QCOMPARE(window->Client()->size(), QSize(474, 337));
         const std::pair<QWidget*, QRect> bounds[] = {
-            {window->GroupBox1, {0, 0, 474, 89}},     {window->GroupBox2, {0, 89, 474, 220}},
-            {window->Label2, {7, 12, 373, 67}},       {window->Button1, {391, 19, 72, 52}},
-            {window->LabeledEdit3, {10, 38, 454, 20}}, {window->LabeledEdit2, {10, 80, 453, 20}},
+            {window->GroupBox1, {0, 0, 474, 89}},       {window->GroupBox2, {0, 89, 474, 220}},
+            {window->Label2, {7, 12, 373, 67}},         {window->Button1, {391, 19, 72, 52}},
+            {window->LabeledEdit3, {10, 38, 454, 20}},  {window->LabeledEdit2, {10, 80, 453, 20}},
             {window->LabeledEdit4, {10, 124, 453, 20}}, {window->LabeledEdit1, {10, 169, 181, 20}},
-            {window->Button2, {250, 158, 100, 30}},   {window->Button3, {363, 158, 100, 30}},
-            {window->ProgressBar1, {2, 201, 470, 17}}, {window->Panel1, {0, 319, 474, 18}},
+            {window->Button2, {250, 158, 100, 30}},     {window->Button3, {363, 158, 100, 30}},
+            {window->ProgressBar1, {2, 201, 470, 17}},  {window->Panel1, {0, 319, 474, 18}},
         };
         for (const auto& [control, rect] : bounds)
             QCOMPARE(control->geometry(), rect);
@@ -126,9 +125,10 @@ private slots:
             // The caption stands 6 pixels in, with 2 pixels on either side of it.
             ExpectLineFits(group, group->title(), group->width() - 2 * (6 + 2));
         }
-        for (const TLabeledEdit* field :
-             {window->LabeledEdit1, window->LabeledEdit2, window->LabeledEdit3, window->LabeledEdit4}) {
-            QVERIFY2(field->EditLabel->width() >= Advance(field->EditLabel, field->EditLabel->text()),
+        for (const TLabeledEdit* field : {window->LabeledEdit1, window->LabeledEdit2,
+                                          window->LabeledEdit3, window->LabeledEdit4}) {
+            QVERIFY2(field->EditLabel->width() >=
+                         Advance(field->EditLabel, field->EditLabel->text()),
                      qPrintable(Where(field->EditLabel, field->EditLabel->text())));
         }
         ExpectNoOverlap(window->GroupBox2);
@@ -271,7 +271,8 @@ private slots:
                 }
                 for (const QAbstractButton* button : box->findChildren<QAbstractButton*>())
                     ExpectButtonFits(button);
-                SaveScreenshot(box, QStringLiteral("box-%1.png").arg(i + 1, 2, 10, QLatin1Char('0')));
+                SaveScreenshot(box,
+                               QStringLiteral("box-%1.png").arg(i + 1, 2, 10, QLatin1Char('0')));
                 checked = true;
             });
             ShowMessageBox(request);

@@ -79,7 +79,8 @@ TEST(TranslationFile, EveryTextHasItsEnglish) {
     ASSERT_FALSE(messages.isEmpty());
     for (const Message& message : messages) {
         EXPECT_TRUE(message.finished) << "unfinished: " << Quoted(message);
-        EXPECT_FALSE(message.translation.trimmed().isEmpty()) << "untranslated: " << Quoted(message);
+        EXPECT_FALSE(message.translation.trimmed().isEmpty())
+            << "untranslated: " << Quoted(message);
     }
 }
 

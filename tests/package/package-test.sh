@@ -54,10 +54,12 @@ if [[ -L $link && $(readlink "$link") != /* && $(readlink -f "$link") == "$(read
 else
     fail "bin/zandrel is not a relative link to libexec/zandrel/zandrel"
 fi
-readme=$usr/libexec/zandrel/读我.txt
-[[ -s $readme && $(readlink -f "$readme") == "$(readlink -f "$usr/share/zandrel/读我.txt")" ]] &&
-    pass "the readme lies beside the window, a link into share/zandrel" ||
-    fail "no 读我.txt in libexec/zandrel leading to share/zandrel"
+for name in 读我.txt readme-en.txt; do
+    readme=$usr/libexec/zandrel/$name
+    [[ -s $readme && $(readlink -f "$readme") == "$(readlink -f "$usr/share/zandrel/$name")" ]] &&
+        pass "the readme $name lies beside the window, a link into share/zandrel" ||
+        fail "no $name in libexec/zandrel leading to share/zandrel"
+done
 # Nothing but the two programs may be executable: no tests, fuzzers or benchmarks.
 executables=$(cd "$root" && find . -type f -perm -u+x | sort | tr '\n' ' ')
 expected="./usr/bin/zandrel-cli ./usr/libexec/zandrel/zandrel "
