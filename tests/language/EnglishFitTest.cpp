@@ -1,8 +1,10 @@
 // The window in English: the same geometry as in Chinese, and every text whole in
 // its control, measured with the fonts the window really uses (the window, the
 // About box, the status line's messages and every message box). A screenshot of
-// each form goes to the build folder's artifacts/english/ to be looked at.
+// each form goes to the build folder's artifacts/english/ to be looked at. The
+// help menu opens the English readme.
 #include "app/Another.h"
+#include "platform/Shell.h"
 #include "platform/ShowMessageBox.h"
 #include "tests/commands/CommandFiles.h"
 #include "tests/support/TestMain.h"
@@ -50,6 +52,8 @@ QString Where(const QWidget* widget, const QString& text) {
 QString TextOf(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
     return QString();
 }
 
@@ -100,6 +104,21 @@ class EnglishFitTest : public CommandTest {
     Q_OBJECT
 private slots:
     void initTestCase() { QCOMPARE(Application->Language, UiLanguage::English); }
+
+    void helpMenuOpensTheEnglishReadme() {
+        Workspace program;
+        WriteBytes(program.Path("读我.txt"), "中文");
+        WriteBytes(program.Path("readme-en.txt"), "English");
+        SetProgramDirectoryOverride(program.Root());
+        QStringList opened;
+        SetDocumentOpener([&opened](const QString& path) { opened.append(path); });
+        WindowFixture window;
+        BoxRecorder boxes;
+        window->N9->trigger();
+        SetDocumentOpener(nullptr);
+        QCOMPARE(opened, QStringList{program.Path("readme-en.txt")});
+        QCOMPARE(boxes.Texts(), QStringList{});
+    }
 
     void windowKeepsItsGeometry() {
         WindowFixture window;
