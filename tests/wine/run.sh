@@ -48,6 +48,16 @@ scratch=$(mktemp -d)
 # programs: a Chinese name survives only where the program uses UTF-16 or UTF-8.
 # (wine quotes an argument with a space, and NSIS takes /D= only unquoted: none here.)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The window's language is the user's display language, which wine takes from
+# LC_MESSAGES for a locale that glibc has: Chinese, as the window's checks expect,
+# and English for the English window, made here (see zandrel-under-wine.sh).
+export ZANDREL_WINE_LOCPATH=$scratch/locales ZANDREL_WINE_MESSAGES=zh_CN.UTF-8
+mkdir -p "$ZANDREL_WINE_LOCPATH"
+cp -r /usr/lib/locale/C.utf8 "$ZANDREL_WINE_LOCPATH/"
+for locale in zh_CN en_US; do
+    localedef -i $locale -f UTF-8 "$ZANDREL_WINE_LOCPATH/$locale.UTF-8" ||
+        { echo "FAILED: cannot make the $locale locale for wine"; exit 1; }
+done
 export WINEPREFIX=$build/wine-app-prefix WINEDEBUG=-all
 # No mono or gecko installer prompts, and no menu entries written into the Linux
 # desktop for the Start-menu entry.
@@ -136,6 +146,14 @@ else
     failed "the companion program was not started with \"1\""
 fi
 
+step "the installed window in English"
+if ZANDREL_WINE_MESSAGES=en_US.UTF-8 bash "$root/tests/xvfb/main-window.sh" "$runner" "$artifacts/english"; then
+    pass "main window in English (screenshot: $artifacts/english/main-window.png)"
+else
+    failed "main window in English"
+fi
+kill_wine
+
 step "the journey in a folder with a Chinese name"
 mkdir -p "$scratch/文件夹" "$scratch/kept"
 if TMPDIR="$scratch/文件夹" ZANDREL_KEEP="$scratch/kept" \
@@ -160,7 +178,7 @@ step "the readme through the shell"
 wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
 wine reg add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\notepad.exe "%1"' /f >/dev/null 2>&1
 end_wine
-(cd "$scratch" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
+(cd "$scratch" && exec bash "$runner") >/dev/null 2>&1 &
 window_pid=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
     # 帮助 (Alt+H), then, once its menu is on screen, its eighth item, 操作指南...
