@@ -223,7 +223,7 @@ The backup file &quot;%1&quot; already exists: the key file cannot be backed up.
     </message>
     <message>
         <source>Zandrelv1.2 文件监督：帮助失败！</source>
-        <translation>Zandrelv1.2 File check: no help!</translation>
+        <translation>Zandrelv1.2 File check: help failed!</translation>
     </message>
 </context>
 <context>
