@@ -15,7 +15,8 @@ declare -A sets=(
     [gtest]="libgtest-dev libgmock-dev"
 
     [run]="@build @qt @fonts"
-    [test]="@run @gtest @xvfb clang-format bash-completion"
+    # qt6-base-private-dev: the accessibility test switches Qt's accessibility on.
+    [test]="@run @gtest @xvfb clang-format bash-completion qt6-base-private-dev"
     [sanitize]="@test"
     [bench]="@run @gtest xxd time"
     [fuzz]="@build clang-14 libclang-rt-14-dev"

@@ -16,6 +16,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -37,6 +40,49 @@ void Walk(QAccessibleInterface* root, QList<QAccessibleInterface*>& found) {
     for (int i = 0; i < root->childCount(); ++i)
         Walk(root->child(i), found);
 }
+
+// While it lives, accessibility is on, as when a screen reader listens (Qt raises
+// no events otherwise), and the name changes Qt would hand the screen reader are
+// recorded, with the name each object then has.
+class ScreenReader {
+public:
+    ScreenReader() {
+        Current() = this;
+        if (QPlatformAccessibility* platform =
+                QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(true);
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (Current() && event->type() == QAccessible::NameChanged)
+                Current()->heard.append({event->object(), NameOf(event->object())});
+        });
+    }
+    ~ScreenReader() {
+        QAccessible::installUpdateHandler(nullptr);
+        if (QPlatformAccessibility* platform =
+                QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(false);
+        Current() = nullptr;
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    bool Listening() const { return QAccessible::isActive(); }
+    QStringList HeardFrom(const QObject* object) const {
+        QStringList names;
+        for (const auto& [from, name] : heard) {
+            if (from == object)
+                names.append(name);
+        }
+        return names;
+    }
+
+private:
+    static ScreenReader*& Current() {
+        static ScreenReader* current = nullptr;
+        return current;
+    }
+    QList<std::pair<QObject*, QString>> heard;
+};
 
 } // namespace
 
@@ -108,24 +154,23 @@ private slots:
         QVERIFY(tree.contains(status));
         QCOMPARE(status->role(), QAccessible::StatusBar);
 
-        // What a screen reader reads there follows each message: the hint, the
-        // running operation, its end. (The offscreen platform has no accessibility
-        // bridge, so the change events themselves cannot be watched here.)
+        // Each message is announced as it comes, and what the screen reader then
+        // reads there is the message: the hint, the running operation, its end.
         QVERIFY(window.ChooseAll(key, workspace.Path("in.bin"), workspace.Path("out.txt")));
-        QStringList heard;
-        const auto listen = [&] {
-            QCOMPARE(status->text(QAccessible::Name), window->Panel1->Caption());
-            heard.append(status->text(QAccessible::Name));
-        };
+        ScreenReader reader;
+        QVERIFY(reader.Listening());
+        QStringList shown;
+        const auto look = [&] { shown.append(window->Panel1->Caption()); };
         QTest::mouseMove(window->Button1);
         Application->UpdateHintNow();
-        listen();
-        QTimer::singleShot(0, &*window, listen);
+        look();
+        QTimer::singleShot(0, &*window, look);
         window.Encrypt();
-        listen();
-        QCOMPARE(heard.size(), 3);
-        QCOMPARE(QSet<QString>(heard.begin(), heard.end()).size(), 3);
-        QVERIFY(!heard.contains(QString()));
+        look();
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), 3);
+        QVERIFY(!shown.contains(QString()));
+        QCOMPARE(reader.HeardFrom(window->Panel1), shown);
+        QCOMPARE(status->text(QAccessible::Name), shown.last());
     }
 
     void aboutBoxReadsAsItShows() {
