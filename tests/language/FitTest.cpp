@@ -1,8 +1,9 @@
-// The window in English: the same geometry as in Chinese, and every text whole in
-// its control, measured with the fonts the window really uses (the window, the
-// About box, the status line's messages and every message box). A screenshot of
-// each form goes to the build folder's artifacts/english/ to be looked at. The
-// help menu opens the English readme.
+// The window in the language it runs in, English or Chinese: the same geometry in
+// both, and every text whole in its control, measured with the fonts the window
+// really uses (the window, the About box, the status line's messages and every
+// message box). A screenshot of each form goes to the build folder's
+// artifacts/english/ or artifacts/chinese/ to be looked at. The help menu opens
+// the readme of the window's language.
 #include "app/Another.h"
 #include "platform/Shell.h"
 #include "platform/ShowMessageBox.h"
@@ -20,12 +21,16 @@
 
 namespace {
 
-const QString Artifacts = QStringLiteral(ZANDREL_ARTIFACTS_DIR "/english");
+QString Artifacts() {
+    return QStringLiteral(ZANDREL_ARTIFACTS_DIR) + (Application->Language == UiLanguage::English
+                                                        ? QStringLiteral("/english")
+                                                        : QStringLiteral("/chinese"));
+}
 
 void SaveScreenshot(QWidget* widget, const QString& name) {
-    QDir().mkpath(Artifacts);
-    QVERIFY2(widget->grab().save(Artifacts + QLatin1Char('/') + name),
-             qPrintable(QStringLiteral("cannot save %1 in %2").arg(name, Artifacts)));
+    QDir().mkpath(Artifacts());
+    QVERIFY2(widget->grab().save(Artifacts() + QLatin1Char('/') + name),
+             qPrintable(QStringLiteral("cannot save %1 in %2").arg(name, Artifacts())));
 }
 
 int Advance(const QWidget* widget, const QString& text) {
@@ -58,7 +63,7 @@ QString TextOf(const QWidget* widget) {
 }
 
 // No two of the visible controls directly inside `parent` overlap: a label that
-// grew with its English runs into its neighbour.
+// grew with its translation runs into its neighbour.
 void ExpectNoOverlap(const QWidget* parent) {
     const QList<QWidget*> controls = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < controls.size(); ++i) {
@@ -100,12 +105,16 @@ void ExpectLineFits(const QWidget* on, const QString& text, int width) {
 
 } // namespace
 
-class EnglishFitTest : public CommandTest {
+class FitTest : public CommandTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { QCOMPARE(Application->Language, UiLanguage::English); }
+    void initTestCase() {
+        QCOMPARE(Application->Language, qEnvironmentVariable("LANGUAGE") == QLatin1String("en")
+                                            ? UiLanguage::English
+                                            : UiLanguage::Chinese);
+    }
 
-    void helpMenuOpensTheEnglishReadme() {
+    void helpMenuOpensTheReadmeOfItsLanguage() {
         Workspace program;
         WriteBytes(program.Path("读我.txt"), "中文");
         WriteBytes(program.Path("readme-en.txt"), "English");
@@ -116,7 +125,9 @@ private slots:
         BoxRecorder boxes;
         window->N9->trigger();
         SetDocumentOpener(nullptr);
-        QCOMPARE(opened, QStringList{program.Path("readme-en.txt")});
+        const QString readme =
+            Application->Language == UiLanguage::English ? "readme-en.txt" : "读我.txt";
+        QCOMPARE(opened, QStringList{program.Path(readme)});
         QCOMPARE(boxes.Texts(), QStringList{});
     }
 
@@ -300,5 +311,5 @@ private slots:
     }
 };
 
-ZANDREL_TEST_MAIN(EnglishFitTest)
-#include "EnglishFitTest.moc"
+ZANDREL_TEST_MAIN(FitTest)
+#include "FitTest.moc"
