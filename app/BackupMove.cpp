@@ -89,8 +89,11 @@ void ParkedBackup::Discard() {
     parked_.clear();
 }
 
-bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep,
-                  QString* movedTo, ParkedBackup* parked) {
+namespace {
+
+// `parked` is null for the form that keeps an older backup.
+bool MoveAside(const QString& path, const QStringList& keep, ParkedBackup* parked,
+               QString* movedTo) {
     if (!FileExists(path))
         return true;
     const QString backup = FromFileSystemPath(
@@ -102,7 +105,7 @@ bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<
         if (SameFile(backup, needed))
             return false;
     }
-    if (older == OlderBackup::Replace && FileExists(backup) && !(parked && parked->Park(backup)))
+    if (parked && FileExists(backup) && !parked->Park(backup))
         return false;
     // The rename never replaces an existing entry, so a name that is still taken (by
     // a kept older backup, a folder, anything) makes it fail.
@@ -115,4 +118,15 @@ bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<
     if (movedTo)
         *movedTo = absoluteBackup;
     return true;
+}
+
+} // namespace
+
+bool MoveToBackup(const QString& path, const QStringList& keep, QString* movedTo) {
+    return MoveAside(path, keep, nullptr, movedTo);
+}
+
+bool MoveToBackup(const QString& path, const QStringList& keep, ParkedBackup& parked,
+                  QString& movedTo) {
+    return MoveAside(path, keep, &parked, &movedTo);
 }

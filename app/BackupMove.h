@@ -1,12 +1,6 @@
 #pragma once
 #include <QString>
-#include <initializer_list>
-
-// What to do with an older file that already has the backup name.
-enum class OlderBackup {
-    Keep,   // the create command: a taken name means no backup can be made
-    Replace // the encrypt and decrypt commands: the older backup is parked, see below
-};
+#include <QStringList>
 
 // An older backup that an encryption or a decryption has moved out of the way, kept
 // until the run's outcome is known. It lies in its own folder under a hidden name of
@@ -45,16 +39,20 @@ private:
 // file name may be, ".zandrel-parked-" and a digest of the name.
 QString ParkedNameOf(const QString& backup);
 
-// Makes room for a new file at `path`: an existing file there is moved to its backup
-// name (BackupName) in the current directory. Returns true when `path` is free to be
-// written: there was no file, or it was moved. Returns false when the file is still
-// there, and the caller must then write nothing: the older backup cannot be parked,
-// the name is taken or too long, the current directory refuses, the file is held by
-// a running operation, or the backup name is `path` itself or one of `keep` (files the
-// command still needs, which replacing an "older backup" would destroy).
-// With OlderBackup::Replace an older backup is moved into `parked`, which is needed
-// then. When the file was moved and `movedTo` is given, it receives the backup's
-// absolute path: the current directory may change before a cancelled command moves
-// it back.
-bool MoveToBackup(const QString& path, OlderBackup older, std::initializer_list<QString> keep,
-                  QString* movedTo = nullptr, ParkedBackup* parked = nullptr);
+// Makes room for a new file at `path`: an existing file there (or a symbolic link to
+// one, which is moved itself, never followed) is moved to its backup name (BackupName) in the
+// current directory. Returns true when `path` is free to be written: there was no
+// file, or it was moved. Returns false when the file is still there, and the caller
+// must then write nothing: the backup name is taken or too long, the current
+// directory refuses, the file is held by a running operation, or the backup name is
+// `path` itself or one of `keep` (files the command still needs, which replacing an
+// "older backup" would destroy).
+// This form keeps an older backup: its name being taken means no backup can be made
+// (the create command). `movedTo` as below.
+bool MoveToBackup(const QString& path, const QStringList& keep, QString* movedTo = nullptr);
+// This form moves an older backup at the backup name into `parked` first, and fails
+// when that cannot be parked (the encrypt and decrypt commands). When the file was
+// moved, `movedTo` receives the backup's absolute path: the current directory may
+// change before a cancelled command moves it back.
+bool MoveToBackup(const QString& path, const QStringList& keep, ParkedBackup& parked,
+                  QString& movedTo);

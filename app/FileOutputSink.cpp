@@ -7,21 +7,27 @@ FileOutputSink::~FileOutputSink() {
 }
 
 void FileOutputSink::Create(const QString& path) {
-    handle_ = FileCreate(path);
+    handle_ = FileCreateNew(path);
     if (handle_ == INVALID_FILE_HANDLE)
-        throw CommandError("cannot create the output file");
+        throw CommandError("cannot create the output file", CommandError::Cause::OutputNotCreated,
+                           LastFileError());
 }
 
 void FileOutputSink::Write(const void* bytes, std::size_t count) {
     if (!IsOpen())
-        throw CommandError("the output file is not open");
+        throw CommandError("the output file is not open", CommandError::Cause::OutputNotWritten);
     BufferedSink::Write(bytes, count);
 }
 
 void FileOutputSink::WriteOut(const void* bytes, std::size_t count) {
     const auto wanted = static_cast<std::int64_t>(count);
-    if (FileWrite(handle_, bytes, wanted) != wanted)
-        throw CommandError("cannot write the output file");
+    if (FileWrite(handle_, bytes, wanted) != wanted) {
+        const std::optional<zsys::SystemError>& error = LastFileError();
+        written_ = written_ || (error && error->Position().value_or(0) > 0);
+        throw CommandError("cannot write the output file", CommandError::Cause::OutputNotWritten,
+                           error);
+    }
+    written_ = written_ || count > 0;
 }
 
 void FileOutputSink::Close() {
@@ -36,7 +42,8 @@ void FileOutputSink::Close() {
     const int handle = handle_;
     handle_ = INVALID_FILE_HANDLE;
     if (!FileClose(handle))
-        throw CommandError("cannot close the output file");
+        throw CommandError("cannot close the output file", CommandError::Cause::OutputNotWritten,
+                           LastFileError());
 }
 
 void FileOutputSink::CloseQuietly() noexcept {

@@ -4,11 +4,20 @@
 
 #include <QString>
 
-// The output file of one encryption or decryption. It is created (or emptied) without
-// sharing and held until the operation ends, so no other command can move, replace
-// or delete it meanwhile. What the engine hands over gathers in a buffer and reaches
-// the file in large writes: when the buffer is full, on Flush (before every event
-// pump and every box) and on Close. Every failure is raised as CommandError.
+// The output file of one encryption or decryption. It is created new (never through
+// an entry that is already there, a link included) without sharing and held until
+// the operation ends, so no other command can move, replace or delete it meanwhile.
+// What the engine hands over gathers in a buffer and reaches the file in large
+// writes: when the buffer is full, on Flush (before every event pump and every box)
+// and on Close.
+//
+// Every failure is raised as CommandError with its cause, not as the system's error
+// (as the command-line tool's BufferedFileSink does): the window tells the user one
+// failure box and a cause in its own words, and the class library's file functions
+// it writes through report only that a call failed. The destructor and CloseQuietly
+// never raise, since they run on the way out of a failure that is already being
+// reported; they keep as much of the output as still reaches the file, because the
+// output of a failed run keeps what was produced before the failure.
 class FileOutputSink : public BufferedSink {
 public:
     FileOutputSink() = default;
@@ -16,8 +25,14 @@ public:
     FileOutputSink(const FileOutputSink&) = delete;
     FileOutputSink& operator=(const FileOutputSink&) = delete;
 
+    // Raises CommandError (OutputNotCreated) when anything is at `path` or the file
+    // cannot be made there.
     void Create(const QString& path);
     bool IsOpen() const { return handle_ != INVALID_FILE_HANDLE; }
+    // Whether the entry at `path` is still this open file.
+    bool IsAt(const QString& path) const { return IsOpenFileAt(handle_, path); }
+    // Whether any byte has reached the file.
+    bool HasWritten() const { return written_; }
 
     void Write(const void* bytes, std::size_t count) override;
     // Flushes and closes; a failing close can be the first sign of a lost write.
@@ -29,4 +44,5 @@ private:
     void WriteOut(const void* bytes, std::size_t count) override;
 
     int handle_ = INVALID_FILE_HANDLE;
+    bool written_ = false;
 };

@@ -9,8 +9,10 @@
 
 OperationScope::OperationScope(TVuvirOvuzM& window, QPushButton* startedBy,
                                const QString& operation)
-    : window_(window), startedBy_(startedBy), outerOperation_(window.runningOperation_) {
-    if (window_.runningOperations_++ == 0) {
+    : window_(window), startedBy_(startedBy) {
+    const bool first = !window_.Runs().IsRunning();
+    outerOperation_ = window_.Runs().Start(operation);
+    if (first) {
         // A disabled button that has the focus hands it on to the next field, where a
         // second press of Space or any key would replace its path. Meanwhile it rests
         // on the progress bar, which takes no keys (Esc goes on to the window).
@@ -20,18 +22,17 @@ OperationScope::OperationScope(TVuvirOvuzM& window, QPushButton* startedBy,
         window_.Button2->setEnabled(false);
         window_.Button3->setEnabled(false);
     }
-    window_.runningOperation_ = operation;
-    window_.Panel1->SetCaption(window_.RunningStatus());
+    window_.Panel1->SetCaption(window_.Runs().Status());
 }
 
 void OperationScope::Stopped() {
-    window_.runningOperation_ = outerOperation_;
+    window_.Runs().Stop(outerOperation_);
     ShowStatusAfterwards();
 }
 
 void OperationScope::ShowStatusAfterwards() {
     if (!outerOperation_.isEmpty()) {
-        window_.Panel1->SetCaption(window_.RunningStatus());
+        window_.Panel1->SetCaption(window_.Runs().Status());
     } else if (!endStatus_.isEmpty()) {
         // Whatever the pointer did meanwhile, the message is not replaced by the hint
         // of the control it rests on now, only once it moves onto another one.
@@ -49,17 +50,15 @@ void OperationScope::ShowStatusAfterwards() {
 }
 
 OperationScope::~OperationScope() {
-    window_.runningOperation_ = outerOperation_;
+    const RunState::Ending ending = window_.Runs().End(outerOperation_);
     ShowStatusAfterwards();
-    if (--window_.runningOperations_ > 0)
+    if (!ending.last)
         return;
-    window_.cancelRequested_ = false;
     window_.Button2->setEnabled(true);
     window_.Button3->setEnabled(true);
     if (startedBy_)
         startedBy_->setFocus(Qt::OtherFocusReason);
-    if (window_.closeRequested_) {
-        window_.closeRequested_ = false;
+    if (ending.closeRequested) {
         // Queued: the command that ends here returns first, then the window closes.
         QMetaObject::invokeMethod(
             &window_, [window = &window_] { window->close(); }, Qt::QueuedConnection);

@@ -328,7 +328,7 @@ void TVuvirOvuzM::FormCreate(TObject*) {
 void TVuvirOvuzM::ApplicationHint(TObject*) {
     // While an operation runs (a dialog opened meanwhile lets the loop go idle), the
     // line keeps saying what runs and how to stop it.
-    Panel1->SetCaption(runningOperation_.isEmpty() ? Application->Hint : RunningStatus());
+    Panel1->SetCaption(runs_.Working().isEmpty() ? Application->Hint : runs_.Status());
 }
 
 QString TVuvirOvuzM::KeyFileFilter() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/RunState.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -82,13 +83,15 @@ public:
     bool IsInputChosen() const { return InputChosen; }
     bool IsOutputChosen() const { return OutputChosen; }
     // True while an encryption or a decryption runs.
-    bool IsOperationRunning() const { return runningOperations_ > 0; }
+    bool IsOperationRunning() const { return runs_.IsRunning(); }
     // What Esc does: every encryption and decryption that runs stops at its next
     // report point (there is one at a time, as their buttons are disabled meanwhile;
     // one running inside a nested key creation stops when that returns to it).
     // Nothing happens when none runs. The request ends with the last of them.
     void CancelOperations();
-    bool IsCancelRequested() const { return cancelRequested_; }
+    bool IsCancelRequested() const { return runs_.IsCancelRequested(); }
+    // The running encryptions and decryptions, which OperationScope starts and ends.
+    RunState& Runs() { return runs_; }
 
 protected:
     // Closing during an operation ends the program only after it has finished.
@@ -110,14 +113,7 @@ private:
     void AcceptFileDrops();
     void FileDropped(TLabeledEdit* field, bool& flag, const QString& path);
 
-    // The status line while an operation runs: what runs, and what Esc does.
-    QString RunningStatus() const;
-
-    int runningOperations_ = 0;
-    bool closeRequested_ = false;
-    bool cancelRequested_ = false;
-    QString runningOperation_; // "加密" or "解密" while one runs, else empty
-    friend class OperationScope;
+    RunState runs_;
 };
 
 extern TVuvirOvuzM* VuvirOvuzM;

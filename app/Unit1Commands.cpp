@@ -3,8 +3,10 @@
 
 #include "app/BackupMove.h"
 #include "app/CommandError.h"
-#include "app/FileOutputSink.h"
+#include "app/FailureCause.h"
 #include "app/OperationScope.h"
+#include "app/OutputTransaction.h"
+#include "app/StatusTexts.h"
 #include "app/WindowProgressSink.h"
 
 #include "engine/Cipher.h"
@@ -97,21 +99,6 @@ void ResetProgress(TVuvirOvuzM& window) {
     window.ProgressBar1->repaint();
 }
 
-// What a cancelled command takes back: the output file it created, and the earlier
-// output it moved to the backup name. Absolute paths, taken when the files were
-// made: a dialog or a drop during the operation moves the current directory.
-struct MovedOutput {
-    QString output; // empty until the output file was created
-    QString backup; // empty unless this run moved an earlier output
-
-    // True when the folder is as before the command (but for a deleted older backup).
-    bool Undo() const {
-        if (!output.isEmpty() && FileExists(output) && !DeleteFile(output))
-            return false;
-        return backup.isEmpty() || RenameFile(backup, output);
-    }
-};
-
 void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     if (const std::optional<QString> failed = FailedCheck(window)) {
         ShowErrorBox(*failed);
@@ -122,29 +109,26 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
     const QString outputPath = window.LabeledEdit4->text();
     const bool encrypt = command == CipherCommand::Encrypt;
 
-    // The operation's name in the status line's messages.
-    const QString operation = encrypt ? TVuvirOvuzM::tr("加密") : TVuvirOvuzM::tr("解密");
+    const QString operation = encrypt ? StatusTexts::Encrypting() : StatusTexts::Decrypting();
     OperationScope running(window, encrypt ? window.Button2 : window.Button3, operation);
-    FileOutputSink output;
-    MovedOutput moved;
-    // Declared after the output: whatever way the run ends, the older backup has
-    // been dealt with before the output file is closed by its destructor.
-    ParkedBackup olderBackup;
-    try {
-        if (!MoveToBackup(outputPath, OlderBackup::Replace, {inputPath, keyPath}, &moved.backup,
-                          &olderBackup))
-            throw CommandError("the output file cannot be moved to its backup name");
-        output.Create(outputPath);
-        moved.output = QFileInfo(outputPath).absoluteFilePath();
-    } catch (...) {
-        olderBackup.Discard();
+    const auto failed = [&](const QString& cause) {
+        running.EndWithStatus(StatusTexts::Failed(operation, cause));
         running.Stopped();
         ShowFailure(command);
+    };
+
+    OutputTransaction transaction(outputPath, {inputPath, keyPath});
+    try {
+        transaction.Begin();
+    } catch (...) {
+        failed(FailureCause(std::current_exception(), keyPath));
         return;
     }
-
+    // A text that is no number leaves the command here, for the standard exception
+    // box; the transaction, left unended, puts the folder back on the way out.
     const std::int32_t startOffset = encrypt ? StartOffsetFor(StartNumberOf(window)) : 0;
 
+    FileOutputSink& output = transaction.Output();
     WindowProgressSink progress(
         window.ProgressBar1, [&output] { output.Flush(); },
         [&window] { return window.IsCancelRequested(); });
@@ -163,30 +147,19 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         }
         // No report point follows: from here the new output is completed, however
         // late an Esc comes.
-        output.Close();
-        olderBackup.Discard();
+        transaction.Commit();
         ResetProgress(window);
-        running.EndWithStatus(TVuvirOvuzM::tr("已完成%1").arg(operation));
+        running.EndWithStatus(StatusTexts::Completed(operation));
     } catch (const OperationCancelled&) {
-        output.CloseQuietly();
         ResetProgress(window);
-        const bool undone = moved.Undo();
-        // Put back even when the earlier output could not be: its name may be free.
-        if (olderBackup.PutBack() && undone) {
-            running.EndWithStatus(TVuvirOvuzM::tr("已取消%1").arg(operation));
-        } else {
-            // The folder could not be put back: that is a failure the user must see.
-            running.Stopped();
-            ShowFailure(command);
-        }
+        if (transaction.Cancel())
+            running.EndWithStatus(StatusTexts::Cancelled(operation));
+        else
+            failed(StatusTexts::FolderNotRestored()); // the user must see that
     } catch (...) {
-        // The file keeps everything produced before the failure, and is closed before
-        // the box, so the user may look at it meanwhile. The earlier output keeps its
-        // backup name, so the older backup has had its day.
-        output.CloseQuietly();
-        olderBackup.Discard();
-        running.Stopped();
-        ShowFailure(command);
+        // Closed before the box, so the user may look at the output meanwhile.
+        transaction.Fail();
+        failed(FailureCause(std::current_exception(), keyPath));
     }
     SetCursor(&window, crDefault);
 }
@@ -204,14 +177,19 @@ void TVuvirOvuzM::Button1Click(TObject*) {
         return;
 
     const QString path = SaveDialog1->FileName;
+    bool backedUp = false;
     try {
         // A key file replaced without a backup would take every file encrypted with
         // it along: without a backup nothing is written.
-        if (!MoveToBackup(path, OlderBackup::Keep, {}))
+        if (!MoveToBackup(path, {}))
             throw CommandError("the key file cannot be moved to its backup name");
-        SaveKeyFile(FileSystemPath(path).toStdString(), *key);
+        backedUp = true;
+        // Created new: a name taken again by now (a link another user planted) is
+        // refused, not written through.
+        CreateKeyFile(FileSystemPath(path).toStdString(), *key);
     } catch (...) {
-        Application->MessageBox(CreateFailureText(path), tr("文件监督："), MB_OKCANCEL);
+        Application->MessageBox(backedUp ? tr("创建密匙文件失败！") : CreateFailureText(path),
+                                tr("文件监督："), MB_OKCANCEL);
     }
 }
 
@@ -224,8 +202,7 @@ void TVuvirOvuzM::Button3Click(TObject*) {
 }
 
 void TVuvirOvuzM::CancelOperations() {
-    if (IsOperationRunning())
-        cancelRequested_ = true;
+    runs_.RequestCancel();
 }
 
 void TVuvirOvuzM::keyPressEvent(QKeyEvent* event) {
@@ -238,20 +215,11 @@ void TVuvirOvuzM::keyPressEvent(QKeyEvent* event) {
     TForm::keyPressEvent(event);
 }
 
-QString TVuvirOvuzM::RunningStatus() const {
-    if (runningOperation_.isEmpty())
-        return {};
-    if (closeRequested_)
-        return tr("正在%1……完成后关闭窗口，按 Esc 键立即取消").arg(runningOperation_);
-    return tr("正在%1……按 Esc 键取消").arg(runningOperation_);
-}
-
 void TVuvirOvuzM::closeEvent(QCloseEvent* event) {
-    if (IsOperationRunning()) {
+    if (runs_.RequestClose()) {
         // The window stays until the operation has finished; then it closes. The line
         // says that the request was heard.
-        closeRequested_ = true;
-        Panel1->SetCaption(RunningStatus());
+        Panel1->SetCaption(runs_.Status());
         event->ignore();
         return;
     }

@@ -12,13 +12,26 @@ void WriteKeyFile(zsys::File& file, const KeyBuffer& key) {
     file.Write(bytes.data(), bytes.size());
 }
 
+namespace {
+
+// On disk before we return, so a crash cannot leave half a key behind.
+void WriteAndSync(zsys::File& file, const KeyBuffer& key) {
+    WriteKeyFile(file, key);
+    file.Sync();
+    file.Close();
+}
+
+} // namespace
+
 void SaveKeyFile(const std::string& path, const KeyBuffer& key) {
     // A key is a secret: a file that is written over becomes owner-only as well.
     zsys::File file = zsys::File::Create(path, zsys::Lock::Exclusive, 0600);
-    WriteKeyFile(file, key);
-    // On disk before we return, so a crash cannot leave half a key behind.
-    file.Sync();
-    file.Close();
+    WriteAndSync(file, key);
+}
+
+void CreateKeyFile(const std::string& path, const KeyBuffer& key) {
+    zsys::File file = zsys::File::CreateNew(path, zsys::Lock::Exclusive, 0600);
+    WriteAndSync(file, key);
 }
 
 void LoadKeyFile(const std::string& path, KeyBuffer& key) {

@@ -14,6 +14,11 @@ void GenerateKey(KeyBuffer& key);
 // empties it and makes it 0600), writes the key, and has it on disk before returning.
 // A file another operation holds is refused (InUse) before anything of it is lost.
 void SaveKeyFile(const std::string& path, const KeyBuffer& key);
+// Creates a new file with mode 0600 and writes the key, on disk before returning.
+// Anything at the name, a symbolic link included, is refused (AlreadyExists) and
+// left alone: in a folder others can write to, a name taken by the time the key is
+// made is not ours to write through.
+void CreateKeyFile(const std::string& path, const KeyBuffer& key);
 // Writes the key file's bytes into an open file, for a file staged elsewhere.
 void WriteKeyFile(zsys::File& file, const KeyBuffer& key);
 

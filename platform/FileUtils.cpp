@@ -25,13 +25,24 @@ zsys::Lock LockOf(int mode) {
     return zsys::Lock::Exclusive;
 }
 
-// Runs a system call of ours; its failure is the false or -1 of the class library.
+thread_local std::optional<zsys::SystemError> lastError;
+
+// Runs a system call of ours; its failure is the false or -1 of the class library,
+// and LastFileError keeps the reason.
 template <typename Call, typename Result> Result Trying(Call&& call, Result failed) {
+    lastError.reset();
     try {
         return call();
-    } catch (const zsys::SystemError&) {
+    } catch (const zsys::SystemError& error) {
+        lastError = error;
         return failed;
     }
+}
+
+// A call refused before it reached the system: no system error to keep.
+template <typename Result> Result Refused(Result failed) {
+    lastError.reset();
+    return failed;
 }
 
 } // namespace
@@ -71,18 +82,32 @@ int FileOpen(const QString& path, int mode) {
         INVALID_FILE_HANDLE);
 }
 
-int FileCreate(const QString& path) {
+namespace {
+
+using Creation = zsys::File (*)(const std::string&, zsys::Lock, std::optional<unsigned>);
+
+int Created(const QString& path, Creation create) {
     return Trying(
         [&] {
             return HandOut(
-                zsys::File::Create(FileSystemPath(path).toStdString(), zsys::Lock::Exclusive));
+                create(FileSystemPath(path).toStdString(), zsys::Lock::Exclusive, std::nullopt));
         },
         INVALID_FILE_HANDLE);
 }
 
+} // namespace
+
+int FileCreate(const QString& path) {
+    return Created(path, zsys::File::Create);
+}
+
+int FileCreateNew(const QString& path) {
+    return Created(path, zsys::File::CreateNew);
+}
+
 std::int64_t FileSeek(int handle, std::int64_t offset, int origin) {
     if (origin < SEEK_FROM_BEGINNING || origin > SEEK_FROM_END)
-        return -1;
+        return Refused(std::int64_t{-1});
     const zsys::SeekFrom from = origin == SEEK_FROM_BEGINNING ? zsys::SeekFrom::Begin
                                 : origin == SEEK_FROM_CURRENT ? zsys::SeekFrom::Current
                                                               : zsys::SeekFrom::End;
@@ -92,7 +117,7 @@ std::int64_t FileSeek(int handle, std::int64_t offset, int origin) {
 
 std::int64_t FileRead(int handle, void* buffer, std::int64_t count) {
     if (count < 0)
-        return -1;
+        return Refused(std::int64_t{-1});
     return Trying(
         [&] {
             return static_cast<std::int64_t>(
@@ -103,7 +128,7 @@ std::int64_t FileRead(int handle, void* buffer, std::int64_t count) {
 
 std::int64_t FileWrite(int handle, const void* buffer, std::int64_t count) {
     if (count < 0)
-        return -1;
+        return Refused(std::int64_t{-1});
     return Trying(
         [&] {
             Lent(handle).Write(buffer, static_cast<std::size_t>(count));
@@ -114,7 +139,7 @@ std::int64_t FileWrite(int handle, const void* buffer, std::int64_t count) {
 
 bool FileClose(int handle) {
     if (handle < 0)
-        return false;
+        return Refused(false);
     return Trying(
         [&] {
             zsys::File::Adopt(handle, {}).Close();
@@ -156,8 +181,19 @@ bool DeleteFile(const QString& path) {
         false);
 }
 
+const std::optional<zsys::SystemError>& LastFileError() {
+    return lastError;
+}
+
 bool SameFile(const QString& a, const QString& b) {
     const auto first = zsys::StatusOf(FileSystemPath(a).toStdString());
     const auto second = zsys::StatusOf(FileSystemPath(b).toStdString());
     return first && second && first->identity == second->identity;
+}
+
+bool IsOpenFileAt(int handle, const QString& path) {
+    if (handle < 0)
+        return false;
+    const auto entry = zsys::StatusOf(FileSystemPath(path).toStdString(), zsys::Links::DoNotFollow);
+    return Trying([&] { return entry && entry->identity == Lent(handle).Identity(); }, false);
 }

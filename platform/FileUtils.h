@@ -1,7 +1,10 @@
 #pragma once
+#include "system/SystemError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // File utilities with the class library's semantics, on the system layer. Paths are
 // the system layer's byte strings: on Linux the file system's own bytes (what
@@ -35,6 +38,10 @@ int FileOpen(const QString& path, int mode);
 // Creates or empties the file, read and write access, not shared. -1 on failure.
 // Refuses (without emptying anything) a file another opener holds.
 int FileCreate(const QString& path);
+// Creates a file that does not exist yet, read and write access, not shared. -1 when
+// anything is at the name, a symbolic link included, which is not followed: in a
+// folder another user can write to, whatever appeared there is not ours to write to.
+int FileCreateNew(const QString& path);
 
 inline constexpr int SEEK_FROM_BEGINNING = 0;
 inline constexpr int SEEK_FROM_CURRENT = 1;
@@ -52,5 +59,15 @@ bool FileClose(int handle); // false when the close reports an error
 bool RenameFile(const QString& from, const QString& to);
 bool DeleteFile(const QString& path);
 
+// Why the last call of FileOpen, FileCreate, FileCreateNew, FileSeek, FileRead,
+// FileWrite or FileClose on this thread failed, in the system's words, as the system
+// keeps its last error for the class library's calls; nothing when it succeeded or
+// failed without a system error. FileWrite's error gives the bytes of that call
+// that reached the file before the failure as its position.
+const std::optional<zsys::SystemError>& LastFileError();
+
 // Same device and inode, after resolving links. False when either does not exist.
 bool SameFile(const QString& a, const QString& b);
+// Whether the entry at `path`, a link not followed, is the open file `handle`: a file
+// we made and may remove, not one that took its name meanwhile.
+bool IsOpenFileAt(int handle, const QString& path);

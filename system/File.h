@@ -55,6 +55,12 @@ public:
     // the file-size limit fails (FileTooLarge) rather than ending the program.
     static File Create(const std::string& path, Lock lock,
                        std::optional<unsigned> permissions = std::nullopt);
+    // Creates a file that does not exist yet, for reading and writing, and takes the
+    // lock. An entry of any kind at the name, a symbolic link included (dangling or
+    // not), is refused with AlreadyExists and left as it is: in a folder others can
+    // write to, a name that is taken when we create it is not ours to write through.
+    static File CreateNew(const std::string& path, Lock lock,
+                          std::optional<unsigned> permissions = std::nullopt);
     // The standard streams, not closed by their File. Raises StreamClosed when the
     // stream was closed as the program started (see ReserveStandardStreams).
     // `name` is how the front end names the stream in messages.

@@ -223,7 +223,91 @@ The backup file &quot;%1&quot; already exists: the key file cannot be backed up.
     </message>
     <message>
         <source>Zandrelv1.2 文件监督：帮助失败！</source>
-        <translation>Zandrelv1.2 File check: help failed!</translation>
+        <translation>Zandrelv1.2 File check: no help!</translation>
+    </message>
+    <message>
+        <source>%1失败：%2</source>
+        <translation>%1 failed: %2</translation>
+    </message>
+    <message>
+        <source>输出文件名已被占用</source>
+        <translation>the output file&apos;s name is taken</translation>
+    </message>
+    <message>
+        <source>原输出文件无法改名为备份文件</source>
+        <translation>the earlier output cannot be renamed to its backup</translation>
+    </message>
+    <message>
+        <source>无法创建输出文件</source>
+        <translation>the output file cannot be created</translation>
+    </message>
+    <message>
+        <source>无法写入输出文件</source>
+        <translation>the output file cannot be written</translation>
+    </message>
+    <message>
+        <source>输出文件夹不存在</source>
+        <translation>the output folder does not exist</translation>
+    </message>
+    <message>
+        <source>无法恢复原来的输出文件和备份文件</source>
+        <translation>the earlier output and its backup cannot be put back</translation>
+    </message>
+    <message>
+        <source>密匙文件不存在</source>
+        <translation>the key file does not exist</translation>
+    </message>
+    <message>
+        <source>密匙文件格式错误</source>
+        <translation>the key file is not a valid key</translation>
+    </message>
+    <message>
+        <source>输入文件不存在</source>
+        <translation>the input file does not exist</translation>
+    </message>
+    <message>
+        <source>输入文件不是有效的密文</source>
+        <translation>the input file is not a valid cipher text</translation>
+    </message>
+    <message>
+        <source>输入文件中有密匙里没有的字节</source>
+        <translation>the input holds a byte that the key lacks</translation>
+    </message>
+    <message>
+        <source>文件正被另一个操作使用</source>
+        <translation>a file is in use by another operation</translation>
+    </message>
+    <message>
+        <source>没有访问文件的权限</source>
+        <translation>no permission to access the file</translation>
+    </message>
+    <message>
+        <source>密匙文件不是普通文件</source>
+        <translation>the key file is not a regular file</translation>
+    </message>
+    <message>
+        <source>输入文件不是普通文件</source>
+        <translation>the input file is not a regular file</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>not enough disk space</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>输入文件在读取时被改变</source>
+        <translation>the input file changed while it was read</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>unknown error</translation>
     </message>
 </context>
 <context>

@@ -106,6 +106,19 @@ File File::Create(const std::string& path, Lock lock, std::optional<unsigned> pe
     return file;
 }
 
+File File::CreateNew(const std::string& path, Lock lock, std::optional<unsigned> permissions) {
+    IgnoreFileSizeSignal();
+    // O_EXCL makes the creation fail on any existing entry and never follows a link
+    // there; O_NOFOLLOW says the same for systems that would.
+    File file(
+        OpenChecked(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, permissions.value_or(0666), lock),
+        path, true);
+    // The mode given to open is cut by the umask; a key file's 0600 is kept as is.
+    if (permissions)
+        file.SetPermissions(*permissions);
+    return file;
+}
+
 File File::StandardInput(std::string name) {
     if (closedAtStart & 1)
         throw SystemError(ErrorKind::StreamClosed, name, "is closed");

@@ -118,6 +118,16 @@ File File::Create(const std::string& path, Lock lock, std::optional<unsigned> pe
     return file;
 }
 
+File File::CreateNew(const std::string& path, Lock lock, std::optional<unsigned> permissions) {
+    // CREATE_NEW fails on any existing entry, a symbolic link or a junction included,
+    // and so never opens a file through one.
+    std::unique_ptr<win32::PrivateAccess> privateAccess =
+        permissions ? win32::PrivateAccess::For(*permissions) : nullptr;
+    return File(ToNative(OpenChecked(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, lock,
+                                     privateAccess ? privateAccess->Attributes() : nullptr)),
+                path, true);
+}
+
 File File::StandardInput(std::string name) {
     if (closedAtStart & 1)
         throw SystemError(ErrorKind::StreamClosed, name, "is closed");

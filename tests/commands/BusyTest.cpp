@@ -114,9 +114,9 @@ private slots:
                                               << "已取消加密";
         QTest::newRow("decryption cancelled") << false << "cancel"
                                               << "已取消解密";
-        // A failure says so in its box; the line shows the hint again.
+        // A failure says so in its box, and the line says why.
         QTest::newRow("decryption failed") << false << "fail"
-                                           << "加密或解密进度。";
+                                           << "解密失败：输入文件不是有效的密文";
     }
 
     void afterARun() {

@@ -210,9 +210,11 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{"加密异常！"});
         QVERIFY(!QFile::exists(output)); // no partial cipher text stays behind
         QCOMPARE(ReadBytes(workspace.Path("moved.BAK")), QByteArray("earlier"));
-        // Neither while the box is up nor afterwards does the line say it runs or was cancelled.
-        QCOMPARE(statusWithTheBox, Application->Hint);
-        QCOMPARE(window->Panel1->Caption(), Application->Hint);
+        // Neither while the box is up nor afterwards does the line say it runs or was
+        // cancelled: it says what failed.
+        const QString failed = QStringLiteral("加密失败：无法恢复原来的输出文件和备份文件");
+        QCOMPARE(statusWithTheBox, failed);
+        QCOMPARE(window->Panel1->Caption(), failed);
         QVERIFY(window->Button2->isEnabled());
     }
 

@@ -124,16 +124,22 @@ private slots:
         QTest::newRow("beyond 32 bits") << "2147483648";
     }
 
+    // The conversion error comes after the backup and the new output were made. A run
+    // that ends before it wrote anything puts the folder back as a cancel does: the
+    // earlier output under its name, the older backup (a good copy) under its own.
     void invalidStartNumberGoesToTheExceptionBox() {
         QFETCH(QString, startNumber);
         Workspace workspace;
         WriteFullKeyFile(workspace.Path("k.key"));
         WriteBytes(workspace.Path("in.bin"), "plain");
         WriteBytes(workspace.Path("out.txt"), "previous output");
+        WriteBytes(workspace.Path("out.BAK"), "good copy");
         WindowFixture window;
         QVERIFY(window.ChooseAll(workspace.Path("k.key"), workspace.Path("in.bin"),
                                  workspace.Path("out.txt")));
+        QCOMPARE(QDir::currentPath(), workspace.Root());
         window->LabeledEdit1->setText(startNumber);
+        const auto before = Snapshot(workspace.Root());
         BoxRecorder boxes;
         window.Encrypt();
 
@@ -141,9 +147,7 @@ private slots:
                  QStringList{QString("'%1' is not a valid integer value.").arg(startNumber)});
         QCOMPARE(boxes.list.first().kind, MessageBoxRequest::Kind::ExceptionBox);
         QCOMPARE(boxes.list.first().caption, QStringLiteral("Zandrelv1.2"));
-        // By then the old output was kept and the new one created; it stays empty.
-        QCOMPARE(ReadBytes(QDir::current().filePath("out.BAK")), QByteArray("previous output"));
-        QCOMPARE(ReadBytes(workspace.Path("out.txt")), QByteArray());
+        QCOMPARE(Snapshot(workspace.Root()), before);
         QCOMPARE(CursorOf(&*window), crDefault);
         QVERIFY(window->Button2->isEnabled() && window->Button3->isEnabled());
         QVERIFY(!window->IsOperationRunning());

@@ -124,17 +124,20 @@ private slots:
 void WindowFaults::fullDisk_data() {
     QTest::addColumn<bool>("decrypt");
     QTest::addColumn<bool>("tinyFilesystem");
-    QTest::newRow("encrypt past a file-size limit") << false << false;
-    QTest::newRow("decrypt past a file-size limit") << true << false;
-    QTest::newRow("encrypt on a full file system") << false << true;
-    QTest::newRow("decrypt on a full file system") << true << true;
+    QTest::addColumn<QString>("status");
+    QTest::newRow("encrypt past a file-size limit") << false << false << "加密失败：文件太大";
+    QTest::newRow("decrypt past a file-size limit") << true << false << "解密失败：文件太大";
+    QTest::newRow("encrypt on a full file system") << false << true << "加密失败：磁盘空间不足";
+    QTest::newRow("decrypt on a full file system") << true << true << "解密失败：磁盘空间不足";
 }
 
-// The failure box, the earlier output at its backup name, the new output holding
-// what was produced before the disk filled, and nothing else changed.
+// The failure box, the status line saying why, the earlier output at its backup
+// name, the new output holding what was produced before the disk filled, and
+// nothing else changed.
 void WindowFaults::fullDisk() {
     QFETCH(bool, decrypt);
     QFETCH(bool, tinyFilesystem);
+    QFETCH(QString, status);
     ScratchFolder outer;
     std::optional<TinyFilesystem> tiny;
     std::string outputFolder;
@@ -162,6 +165,7 @@ void WindowFaults::fullDisk() {
     }
 
     QCOMPARE(boxes.Texts(), QStringList{decrypt ? DecryptFailed : EncryptFailed});
+    QCOMPARE(window->Panel1->Caption(), status);
     QCOMPARE(ReadFile(files.backup), std::optional(Earlier));
     const std::string full = decrypt ? files.plain : CipherTextOf(files.key, files.plain, 4321);
     const std::string written = ReadFile(files.output).value_or("<missing>");
@@ -191,7 +195,8 @@ void WindowFaults::fileChangesUnderIt_data() {
 
 // Between the checks and the read another program deletes the file or cuts it in
 // half. The command reports its failure (or, for a shorter input, uses exactly what
-// is there) and the earlier output stays at its backup name.
+// is there) and the earlier output stays at its backup name, unless the run failed
+// before it wrote anything: then the folder is as before, as after a cancel.
 void WindowFaults::fileChangesUnderIt() {
     QFETCH(bool, decrypt);
     QFETCH(bool, key);
@@ -211,6 +216,12 @@ void WindowFaults::fileChangesUnderIt() {
     ZandrelFaultDisarm();
 
     QVERIFY2(ZandrelFaultFired(), "the command never opened or read the file");
+    if (decrypt && fault == ZandrelFaultVanish) {
+        QCOMPARE(boxes.Texts(), QStringList{DecryptFailed});
+        QCOMPARE(ReadFile(files.output), std::optional(Earlier));
+        QCOMPARE(ReadFile(files.backup), std::nullopt);
+        return;
+    }
     QCOMPARE(ReadFile(files.backup), std::optional(Earlier));
     const std::string output = ReadFile(files.output).value_or("<missing>");
     if (fault == ZandrelFaultShrink && !key && boxes.Texts().isEmpty()) {
@@ -235,7 +246,7 @@ void WindowFaults::fileChangesUnderIt() {
         return;
     }
     // What was written before the failure: the header of an encryption, nothing more.
-    QCOMPARE(output, std::string(decrypt ? "" : "4321 "));
+    QCOMPARE(output, std::string("4321 "));
 }
 
 void WindowFaults::specialFiles_data() {

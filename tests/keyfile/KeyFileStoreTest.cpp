@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using zsys::ErrorKind;
@@ -47,6 +48,26 @@ TEST(KeyFileStore, SavedKeysArePrivateAndLoadBack) {
     LoadKeyFile(path, *loaded);
     EXPECT_EQ(loaded->KeyLength, 3);
     EXPECT_EQ(loaded->bytes[2], 3);
+}
+
+// A new key file is made, never written through what holds the name.
+TEST(KeyFileStore, CreatedKeysAreNewFilesOnly) {
+    ScratchFolder folder;
+    const std::string elsewhere = folder.Path("elsewhere.key");
+    const std::string link = folder.Path("planted.key");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+    EXPECT_EQ(SystemFailureOf([&] { CreateKeyFile(link, *SmallKey()); }), ErrorKind::AlreadyExists);
+    EXPECT_FALSE(fs::exists(elsewhere));
+    const std::string taken = folder.Write("taken.key", "an older key");
+    EXPECT_EQ(SystemFailureOf([&] { CreateKeyFile(taken, *SmallKey()); }),
+              ErrorKind::AlreadyExists);
+    EXPECT_EQ(ReadAll(taken), "an older key");
+
+    const std::string fresh = folder.Path("fresh.key");
+    CreateKeyFile(fresh, *SmallKey());
+    EXPECT_EQ(ReadAll(fresh), std::string("\x03\x00\x00\x00\x01\x02\x03", 7));
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // Parallel runs share a key: readers take a shared lock, so any number may read at

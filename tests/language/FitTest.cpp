@@ -5,6 +5,7 @@
 // artifacts/english/ or artifacts/chinese/ to be looked at. The help menu opens
 // the readme of the window's language.
 #include "app/Another.h"
+#include "app/StatusTexts.h"
 #include "platform/Shell.h"
 #include "platform/ShowMessageBox.h"
 #include "tests/commands/CommandFiles.h"
@@ -212,6 +213,38 @@ private slots:
         }
         QCOMPARE(QSet<QString>(messages.begin(), messages.end()).size(), 4);
         SaveScreenshot(&*window, QStringLiteral("main-window-finished.png"));
+    }
+
+    // A failure's line names its cause: every cause the window has words for, after
+    // the longer of the two operations' names.
+    void failureMessagesFit() {
+        WindowFixture window;
+        using namespace StatusTexts;
+        const QString causes[] = {OutputNameTaken(),
+                                  OutputNotMoved(),
+                                  OutputNotCreated(),
+                                  OutputNotWritten(),
+                                  OutputFolderMissing(),
+                                  FolderNotRestored(),
+                                  KeyMissing(),
+                                  KeyNotValid(),
+                                  InputMissing(),
+                                  InputNotCipherText(),
+                                  ByteNotInKey(),
+                                  FileInUse(),
+                                  AccessDenied(),
+                                  KeyNotAFile(),
+                                  InputNotAFile(),
+                                  NoSpace(),
+                                  TooLarge(),
+                                  InputChanged(),
+                                  OutOfMemory(),
+                                  Unknown()};
+        for (const QString& operation : {Encrypting(), Decrypting()}) {
+            for (const QString& cause : causes)
+                ExpectLineFits(window->Panel1, Failed(operation, cause),
+                               window->Panel1->CaptionRect().width());
+        }
     }
 
     void aboutBoxFits() {

@@ -134,6 +134,34 @@ TEST_F(FileUtilsTest, CreateRefusesAHeldFileWithoutEmptyingIt) {
     EXPECT_EQ(FileCreate(file), INVALID_FILE_HANDLE) << "a created file is not shared either";
 }
 
+// The exclusive form opens nothing that holds the name, a link least of all, and
+// the system's reason is kept for the caller's message.
+TEST_F(FileUtilsTest, CreateNewMakesNewFilesOnly) {
+    const QString taken = MakeFile("taken.txt", "older output");
+    const QString elsewhere = Path("elsewhere.txt");
+    ASSERT_EQ(symlink(FileSystemPath(elsewhere).constData(),
+                      FileSystemPath(Path("link.txt")).constData()),
+              0);
+    for (const QString& name : {taken, Path("link.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(FileCreateNew(name), INVALID_FILE_HANDLE);
+        ASSERT_TRUE(LastFileError().has_value());
+        EXPECT_EQ(LastFileError()->Kind(), zsys::ErrorKind::AlreadyExists);
+    }
+    EXPECT_EQ(Content(taken), "older output");
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(FileCreateNew(Path("nofolder/out.txt")), INVALID_FILE_HANDLE);
+    EXPECT_EQ(LastFileError()->Kind(), zsys::ErrorKind::NotFound);
+
+    const Held created(FileCreateNew(Path("new.txt")));
+    ASSERT_GE(created.handle, 0);
+    EXPECT_FALSE(LastFileError().has_value()) << "a call that succeeds leaves no reason behind";
+    EXPECT_TRUE(IsOpenFileAt(created.handle, Path("new.txt")));
+    EXPECT_FALSE(IsOpenFileAt(created.handle, taken));
+    EXPECT_EQ(FileOpen(Path("new.txt"), fmOpenRead), INVALID_FILE_HANDLE)
+        << "a created file is not shared";
+}
+
 TEST_F(FileUtilsTest, CreatedFilesUse64BitPositions) {
     const Held file(FileCreate(Path("big.bin")));
     ASSERT_GE(file.handle, 0);

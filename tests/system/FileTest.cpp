@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using zsys::Access;
 using zsys::ErrorKind;
@@ -50,6 +51,34 @@ TEST(SystemFile, CreateEmptiesAFileThatHoldsSomething) {
     EXPECT_EQ(ReadAll(path), "new");
     File::Create(folder.Path("fresh"), Lock::Exclusive);
     EXPECT_EQ(ReadAll(folder.Path("fresh")), "");
+}
+
+// CreateNew opens nothing that is there already: a link, dangling or not, is neither
+// followed nor replaced, and the file it points to is not made or touched.
+TEST(SystemFile, CreateNewRefusesEveryEntryThatIsThere) {
+    ScratchFolder folder;
+    const std::string target = folder.Write("target", "kept");
+    ASSERT_EQ(::symlink(target.c_str(), folder.Path("link").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.Path("made-through-link").c_str(), folder.Path("dangling").c_str()),
+              0);
+    ASSERT_EQ(::mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.Path("dir").c_str(), 0700), 0);
+    for (const char* name : {"target", "link", "dangling", "fifo", "dir"}) {
+        SCOPED_TRACE(name);
+        const auto failure =
+            SystemFailureOf([&] { File::CreateNew(folder.Path(name), Lock::Exclusive); });
+        EXPECT_TRUE(failure == ErrorKind::AlreadyExists || failure == ErrorKind::IsDirectory);
+    }
+    EXPECT_EQ(ReadAll(target), "kept");
+    EXPECT_EQ(::access(folder.Path("made-through-link").c_str(), F_OK), -1);
+
+    File file = File::CreateNew(folder.Path("new"), Lock::Exclusive, 0600);
+    file.Write("n", 1);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.Path("new").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(SystemFailureOf([&] { File::Open(folder.Path("new"), Access::Read, Lock::Shared); }),
+              ErrorKind::InUse);
 }
 
 TEST(SystemFile, OpenTellsWhatWentWrong) {

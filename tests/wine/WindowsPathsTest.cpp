@@ -84,7 +84,7 @@ TEST_F(WindowsPaths, KeysAndBackupsInAChineseFolder) {
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder_));
     QString movedTo;
-    const bool moved = MoveToBackup(keyPath, OlderBackup::Keep, {}, &movedTo);
+    const bool moved = MoveToBackup(keyPath, {}, &movedTo);
     QDir::setCurrent(current);
     ASSERT_TRUE(moved);
     EXPECT_EQ(QDir::cleanPath(movedTo), Path(QStringLiteral("密匙.BAK")));
