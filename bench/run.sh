@@ -1,27 +1,46 @@
 #!/usr/bin/env bash
-# Times zandrel-cli and the window on INPUT_MIB (512 by default) MiB of random
-# bytes with a full random key, beside base64 and base64 -d on the same data, and
-# with a crafted key on which the key-position lookup does the most work, and
-# prints a Markdown table. Usage: bash bench/run.sh BUILD_DIR
+# Times zandrel-cli and the window on INPUT_MIB MiB of random bytes (64 and 512 by
+# default, a table for each) with a full random key, beside base64 and base64 -d
+# on the same data, zandrel-cli also on 1, 2 and 4 threads (its scaling against
+# one thread), and with a crafted key on which the key-position lookup does the
+# most work, and prints a Markdown table. Usage: bash bench/run.sh BUILD_DIR
 #
 # Every command runs REPEATS times, in turns with the others, and its best time
 # counts. Peak memory is the largest resident set that /usr/bin/time saw. The run
-# fails when a round trip does not give the input back or when a program needs
-# more memory than it may (zandrel-cli 128 MiB, the window 192 MiB); a missed
-# speed target is shown in the table but does not fail the run, since timings vary
-# with the machine.
+# fails when a round trip does not give the input back, when a thread count gives
+# another cipher text, or when a program needs more memory than it may
+# (zandrel-cli 128 MiB, the window 192 MiB); a missed speed target, or memory over
+# the goal (zandrel-cli 64 MiB, the window 96 MiB), is shown in the table but does
+# not fail the run, since timings and thread counts vary with the machine.
 # The command functions are called through in_turn, which shellcheck cannot follow.
 # shellcheck disable=SC2317
 set -euo pipefail
 
 build=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
+# Several sizes: one run, and one table, for each.
+sizes=${INPUT_MIB:-64 512}
+if [[ $sizes == *" "* ]]; then
+    status=0
+    for size in $sizes; do
+        INPUT_MIB=$size bash "$0" "$build" || status=1
+    done
+    exit $status
+fi
 cli=$build/bin/zandrel-cli
 window=$build/bin/zandrel-bench-window
 repeats=${REPEATS:-5}
-input_mib=${INPUT_MIB:-512}
+input_mib=$sizes
+# The cores this process may run on, as zandrel's default thread count counts them.
 cores=$(nproc)
 cli_limit_kib=$((128 << 10))
 window_limit_kib=$((192 << 10))
+cli_goal_kib=$((64 << 10))
+window_goal_kib=$((96 << 10))
+# The thread counts below the default that the scaling rows compare with one.
+scaling=()
+for threads in 1 2 4; do
+    if ((threads < cores)); then scaling+=("$threads"); fi
+done
 
 for tool in "$cli" /usr/bin/time base64 cmp tr; do
     if ! command -v "$tool" >/dev/null; then
@@ -137,6 +156,23 @@ cli_decrypt() {
     same_as_input back.bin "zandrel-cli decrypt"
     rm -f back.bin
 }
+# The same commands on a given thread count, their outputs checked like the others'.
+cli_scaling() {
+    local threads
+    for threads in "${scaling[@]}"; do
+        measure "zandrel-cli encrypt, $threads threads" /dev/null scaled.txt \
+            "$cli" encrypt --quiet --threads "$threads" -k bench.key -s 12345 data.bin scaled.txt
+        if ! cmp -s scaled.txt cipher.txt; then
+            echo "bench: zandrel-cli encrypt on $threads threads gave another cipher text" >&2
+            exit 1
+        fi
+        rm -f scaled.txt
+        measure "zandrel-cli decrypt, $threads threads" /dev/null scaled.bin \
+            "$cli" decrypt --quiet --threads "$threads" -k bench.key cipher.txt scaled.bin
+        same_as_input scaled.bin "zandrel-cli decrypt on $threads threads"
+        rm -f scaled.bin
+    done
+}
 window_decrypt() {
     measure_window "window decrypt" window-back.bin \
         "$window" decrypt bench.key cipher.txt window-back.bin
@@ -171,6 +207,7 @@ for ((round = 0; round < repeats; round++)); do
     measure "base64 -d" back.bin back.bin base64 -d data.b64
     same_as_input back.bin "base64 -d"
     rm -f back.bin
+    cli_scaling
 done
 rm -f back.bin
 "$cli" decrypt --quiet -k crafted.key crafted.txt back.bin
@@ -186,16 +223,16 @@ load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 
 # The speed targets: tighter on machines of eight cores or more.
 if ((cores >= 8)); then
-    encrypt_target=1.2 decrypt_target=0.5
+    encrypt_target=0.40 decrypt_target=0.15
 else
     encrypt_target=3 decrypt_target=1
 fi
 
 status=0
 
-# row NAME [BASELINE TARGET] [MEMORY_LIMIT_KIB]
+# row NAME [BASELINE TARGET] [MEMORY_LIMIT_KIB MEMORY_GOAL_KIB]
 row() {
-    local name=$1 baseline=${2:-} target=${3:-} limit=${4:-}
+    local name=$1 baseline=${2:-} target=${3:-} limit=${4:-} goal=${5:-}
     local mib ratio="" verdict=""
     mib=$(awk -v k="${peak_kib[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')
     if [[ -n $baseline ]]; then
@@ -213,11 +250,23 @@ row() {
         if ((peak_kib[$name] > limit)); then
             verdict="${verdict:+$verdict, }memory over $((limit >> 10)) MiB"
             status=1
+        elif ((peak_kib[$name] > goal)); then
+            verdict="${verdict:+$verdict, }memory over the goal of $((goal >> 10)) MiB"
         else
-            verdict="${verdict:+$verdict, }memory ≤ $((limit >> 10)) MiB"
+            verdict="${verdict:+$verdict, }memory ≤ $((goal >> 10)) MiB"
         fi
     fi
     echo "| \`$name\` | ${seconds[$name]} | $mib | $ratio | $target | $verdict |"
+}
+
+# scaling_row DIRECTION THREADS NAME TARGET: how many times faster than one thread.
+scaling_row() {
+    local direction=$1 threads=$2 name=$3 target=$4
+    local one="zandrel-cli $direction, 1 threads" speedup verdict
+    speedup=$(awk -v a="${seconds[$one]}" -v b="${seconds[$name]}" 'BEGIN { printf "%.2f", a / b }')
+    verdict=missed
+    if awk -v s="$speedup" -v t="$target" 'BEGIN { exit !(s >= t) }'; then verdict=met; fi
+    echo "| $direction | $threads | ${seconds[$name]} | ${speedup}x | ≥ ${target}x | $verdict |"
 }
 
 echo
@@ -231,15 +280,31 @@ echo "only at its last position; its row compares with the random key on the sam
 echo
 echo "| Command | Time (s) | Peak memory (MiB) | Ratio | Target | Result |"
 echo "|---|---:|---:|---|---|---|"
-row "zandrel-cli encrypt" "base64" "$encrypt_target" "$cli_limit_kib"
-row "zandrel-cli decrypt" "base64 -d" "$decrypt_target" "$cli_limit_kib"
-row "zandrel-cli encrypt, crafted key" "zandrel-cli encrypt" 3 "$cli_limit_kib"
+row "zandrel-cli encrypt" "base64" "$encrypt_target" "$cli_limit_kib" "$cli_goal_kib"
+row "zandrel-cli decrypt" "base64 -d" "$decrypt_target" "$cli_limit_kib" "$cli_goal_kib"
+row "zandrel-cli encrypt, crafted key" "zandrel-cli encrypt" 3 "$cli_limit_kib" "$cli_goal_kib"
 if $have_window; then
-    row "window encrypt" "zandrel-cli encrypt" 1.1 "$window_limit_kib"
-    row "window decrypt" "zandrel-cli decrypt" 1.1 "$window_limit_kib"
+    row "window encrypt" "zandrel-cli encrypt" 1.05 "$window_limit_kib" "$window_goal_kib"
+    row "window decrypt" "zandrel-cli decrypt" 1.05 "$window_limit_kib" "$window_goal_kib"
     row "window encrypt, whole process"
     row "window decrypt, whole process"
 fi
 row "base64"
 row "base64 -d"
+
+if ((${#scaling[@]} > 0)) && [[ ${scaling[0]} == 1 ]]; then
+    echo
+    echo "Scaling of zandrel-cli against one thread (\"all\" is the default, $cores threads):"
+    echo
+    echo "| Direction | Threads | Time (s) | Speed-up | Target | Result |"
+    echo "|---|---:|---:|---:|---|---|"
+    for direction in encrypt decrypt; do
+        for threads in "${scaling[@]:1}"; do
+            target=$([[ $threads == 2 ]] && echo 1.8 || echo 3.4)
+            scaling_row "$direction" "$threads" "zandrel-cli $direction, $threads threads" "$target"
+        done
+        scaling_row "$direction" "all ($cores)" "zandrel-cli $direction" \
+            "$(awk -v c="$cores" 'BEGIN { printf "%.1f", 0.6 * c }')"
+    done
+fi
 exit $status

@@ -8,6 +8,7 @@
 #include "engine/EngineError.h"
 #include "engine/RandomSource.h"
 #include "keyfile/KeyFileStore.h"
+#include "system/Cores.h"
 #include "system/Paths.h"
 #include "system/StagedOutput.h"
 #include "system/SystemError.h"
@@ -83,7 +84,9 @@ void RunCipher(const Options& options, const Direction& direction, Work&& work) 
     input.Start();
 
     EngineOptions engine;
-    engine.threads = options.threads;
+    // Left out: one worker per core this process may use (its affinity, its
+    // cgroup's quota), not per core of the machine.
+    engine.threads = options.threads != 0 ? options.threads : zsys::UsableCores();
     auto run = [&](ProgressSink& progress) {
         OverFile(input.Name(), [&] {
             work(*key, input.Source(), input.AnnouncedSize(), engine, output.Sink(), progress);

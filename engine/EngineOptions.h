@@ -15,8 +15,8 @@ struct EngineOptions {
     // Input bytes per window (at least 1): plain bytes when encoding, cipher text
     // when decoding (where fewer are taken if the windows of all workers would not
     // fit the memory budget; encoding keeps the size and has fewer windows in
-    // flight instead). Windows of this size let every worker of 15 have one within
-    // the budget when encoding.
+    // flight instead). At this size an encoding run keeps a window for each of its
+    // workers within the budget up to 17 workers (80 MiB for 18 windows).
     std::size_t windowBytes = std::size_t{512} << 10;
     // Input bytes before a window over which an encoding worker runs its guessed
     // chain so that it meets the true one before the window begins. Chains from a

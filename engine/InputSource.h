@@ -9,12 +9,13 @@
 // regular file): the engine's workers then read their windows themselves.
 class PositionalInput {
 public:
-    // Up to `count` bytes from `offset`, counted from the source's first byte.
-    // Fewer only where the source ends, or where a failure stops the read after
-    // some bytes: a read from the offset after them then raises it. Raises on a
-    // failure at `offset` itself.
-    virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
-                               std::size_t count) const = 0;
+    // Up to `into`'s size in bytes from `offset`, counted from the source's first
+    // byte. Fewer only where the source ends, or where a failure stops the read
+    // after some bytes: a read from the offset after them then raises it. Raises on
+    // a failure at `offset` itself. The buffer carries its size, so that an offset
+    // and a count cannot change places unnoticed (zsys::File::ReadAt has the same
+    // order).
+    virtual std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const = 0;
 
 protected:
     ~PositionalInput() = default;
@@ -42,19 +43,18 @@ class SpanSource : public InputSource, private PositionalInput {
 public:
     explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
-        const std::size_t count = ReadAt(read_, buffer, capacity);
+        const std::size_t count = ReadAt({buffer, capacity}, read_);
         read_ += count;
         return count;
     }
     const PositionalInput* Positional() const override { return this; }
 
 private:
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
-                       std::size_t count) const override {
+    std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const override {
         if (offset >= bytes_.size())
             return 0;
-        count = std::min<std::size_t>(count, bytes_.size() - offset);
-        std::memcpy(buffer, bytes_.data() + offset, count);
+        const std::size_t count = std::min<std::size_t>(into.size(), bytes_.size() - offset);
+        std::memcpy(into.data(), bytes_.data() + offset, count);
         return count;
     }
 

@@ -41,13 +41,12 @@ const PositionalInput* FileInputSource::Positional() const {
     return expected_ && pending_.empty() ? this : nullptr;
 }
 
-std::size_t FileInputSource::ReadAt(std::uint64_t offset, std::uint8_t* buffer,
-                                    std::size_t count) const {
+std::size_t FileInputSource::ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const {
     if (offset >= *expected_)
         return 0;
     const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, *expected_ - offset));
-    const std::size_t got = file_.ReadAt(buffer, wanted, start_ + offset);
+        static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), *expected_ - offset));
+    const std::size_t got = file_.ReadAt(into.first(wanted), start_ + offset);
     if (got == 0)
         RaiseShrunk(offset);
     return got;

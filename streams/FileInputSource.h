@@ -32,8 +32,7 @@ public:
     std::uint64_t BytesRead() const { return read_; }
 
 private:
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
-                       std::size_t count) const override;
+    std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const override;
     [[noreturn]] void RaiseShrunk(std::uint64_t at) const;
 
     zsys::File& file_;

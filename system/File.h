@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace zsys {
@@ -87,11 +88,13 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
     // One transfer of up to `count` bytes; 0 only at the end.
     std::size_t ReadSome(void* buffer, std::size_t count);
-    // A regular file's bytes from `offset` on, up to `count`, fewer only at its end,
-    // without moving the file's position: threads may read one file this way at once.
-    // A failure after some bytes ends the read there (reading on from there raises
-    // it); a failure at `offset` raises SystemError with that offset.
-    std::size_t ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const;
+    // A regular file's bytes from `offset` on, up to `into`'s size, fewer only at its
+    // end, without moving the file's position: threads may read one file this way at
+    // once. A failure after some bytes ends the read there (reading on from there
+    // raises it); a failure at `offset` raises SystemError with that offset. The
+    // buffer comes first and carries its own size, as in the engine's ReadAt, so
+    // that no count and offset can be swapped unnoticed.
+    std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const;
     // For a non-blocking named pipe: what is there now, 0 at the end (no writer),
     // nothing when a writer has it open but has not written yet.
     std::optional<std::size_t> ReadNow(void* buffer, std::size_t count);

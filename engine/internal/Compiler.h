@@ -32,10 +32,3 @@ inline void PrefetchForRead(const void* at) {
     (void)at;
 #endif
 }
-
-// In a spin loop: lets the core's other hardware thread run meanwhile.
-inline void SpinPause() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    __builtin_ia32_pause();
-#endif
-}

@@ -30,13 +30,13 @@ namespace {
 } // namespace
 
 bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
-    if (job.skip)
+    if (job.cut.skip)
         return true;
-    const ParsedTokens& tokens = job.tokens;
-    if (job.header && tokens.headerAlone)
+    const ParsedTokens& tokens = job.parse.tokens;
+    if (job.cut.header && tokens.headerAlone)
         RaiseNoSpace();
     const std::uint32_t* const afters = tokens.afters.get();
-    const std::uint8_t* const out = job.keyBytes.get();
+    const std::uint8_t* const out = job.gather.keyBytes.get();
     std::size_t written = 0;
     for (std::size_t j = 0; j < tokens.count;) {
         const std::size_t from = j;
@@ -46,7 +46,7 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         bool report = to - j == ProgressStride - sinceReport_;
         if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
             const std::int64_t threshold =
-                reportAt_ - job.origin + static_cast<std::int64_t>(job.carry);
+                reportAt_ - job.cut.origin + static_cast<std::int64_t>(job.cut.carry);
             // Mostly the stretch ends before the next percentage: one look at
             // its last number tells, without a search through numbers a
             // worker wrote.
@@ -65,14 +65,14 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         // A stream of unknown size, or one that ended elsewhere than announced,
         // gets a report after its last number; the percentages alone would not
         // show the end.
-        if (to == tokens.count && job.last &&
+        if (to == tokens.count && job.cut.last &&
             (writer_.InputSize() < 0 || bytesRead != writer_.InputSize()))
             report = true;
-        if (job.good < to) {
-            const std::int32_t f = tokens.values[job.good];
-            const std::int64_t sum = job.failE + f;
-            writer_.Piece(out + written, job.good - written);
-            RaiseOutsideKey(job.StreamOffset(tokens.TokenStart(job.good)), f,
+        if (job.pass.good < to) {
+            const std::int32_t f = tokens.values[job.pass.good];
+            const std::int64_t sum = job.pass.failE + f;
+            writer_.Piece(out + written, job.pass.good - written);
+            RaiseOutsideKey(job.StreamOffset(tokens.TokenStart(job.pass.good)), f,
                             sum > key_.KeyLength ? f : sum, key_.KeyLength);
         }
         j = to;
@@ -90,7 +90,7 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         writer_.Piece(out + written, tokens.count - written);
     if (tokens.zeroAt)
         RaiseByteZero(job.StreamOffset(*tokens.zeroAt));
-    return !job.last;
+    return !job.cut.last;
 }
 
 void DecodeWriter::Report(std::int64_t readPoint) {

@@ -7,6 +7,7 @@
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/TextCutter.h"
 #include "engine/internal/ThreadPool.h"
+#include "engine/internal/WindowReader.h"
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -22,7 +23,7 @@
 //   pass   (PositionPass, in order) the running key position through the
 //          numbers, and the first number outside the key;
 //   gather (KeyGather, on a worker) the key byte of every number, by groups from
-//          the positions the pass found; with few workers the pass does it;
+//          the positions the pass found; with two workers the pass does it;
 //   write  (in order) the bytes, cut at the report points, then the failure.
 // The calling thread runs the pass one window ahead of the writer, so that the
 // workers gather the next window's bytes while this one is written. The failure
@@ -49,7 +50,7 @@ public:
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
-        source_.Start(input, plan_.ReadAtOffsets(input));
+        reader_.Start(input, plan_.ReadAtOffsets(input));
         Fill();
         if (cutter_.BytesRead() == 0) {
             RaiseReadFailure();
@@ -65,87 +66,88 @@ public:
     // Reads the next windows in turn and cuts them, or hands the reads of the next
     // chunks to workers and cuts those read so far, in order.
     void Fill() {
-        if (source_.AtOffsets()) {
+        if (reader_.AtOffsets()) {
             while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight)
                 SubmitChunk();
-            CutChunks();
+            CutReadChunks();
             return;
         }
         while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight) {
             DecodeWindow& job = jobs_.PushBack();
             std::size_t fresh = 0;
             std::uint8_t* const to = cutter_.PrepareInTurn(job, fresh);
-            const std::size_t got = source_.Fill(to, fresh);
-            if (cutter_.Cut(job, got, source_.Done(), source_.Failed()))
+            const std::size_t got = reader_.Fill({to, fresh});
+            const End end = reader_.InTurn();
+            if (cutter_.Cut(job, got, end != End::More, end == End::Failed)) {
                 StartParse(job);
-            else
+                ++cut_;
+            } else {
                 jobs_.PopBack();
+            }
         }
     }
 
-    // The pass runs one window ahead of the writer, so that the workers gather the
-    // next window's key bytes while this one is written.
+    // The pass runs one window ahead of the writer (the front two windows), so
+    // that the workers gather the next window's key bytes while this one is
+    // written. Before it waits for a parse, the chunks read meanwhile are cut and
+    // their parses started.
     std::optional<bool> Settle(DecodeWindow& job) {
-        for (std::size_t k = 0; k < std::min<std::size_t>(jobs_.Size(), 2) && !passEnded_; ++k)
-            if (!jobs_[k].passed)
-                PassWindow(jobs_[k]);
-        if (job.gathered.Valid())
-            job.gathered.Wait();
-        return job.last;
+        while (passed_ < std::min<std::size_t>(jobs_.Size(), PassAhead) && !passEnded_) {
+            if (reader_.AtOffsets())
+                CutReadChunks();
+            PassWindow(jobs_[passed_]);
+            ++passed_;
+        }
+        if (job.gather.done.Valid())
+            job.gather.done.Wait();
+        return job.cut.last;
     }
     bool Write(const DecodeWindow& job, bool) { return writer_.Write(job, cutter_.BytesRead()); }
+    // The front window is gone: the cursors count from the new front.
     void Written() {
-        if (prepared_ > 0)
-            --prepared_;
+        cut_ -= std::min<std::size_t>(cut_, 1);
+        passed_ -= std::min<std::size_t>(passed_, 1);
     }
-    void RaiseReadFailure() const { source_.RaiseIfFailed(); }
+    void RaiseReadFailure() const { reader_.RaiseIfFailed(); }
 
 private:
+    // The windows the pass keeps ahead of the writer's, its own included.
+    static constexpr std::size_t PassAhead = 2;
+
     // A worker reads the chunk of input at `planned_` behind room for the bytes
     // carried over from the chunk before, which are not known yet.
     void SubmitChunk() {
         DecodeWindow& job = jobs_.PushBack();
         job.Reserve(Headroom + plan_.windowBytes);
-        job.chunkOffset = planned_;
+        job.chunk.read.Reset(planned_, plan_.windowBytes);
         planned_ += static_cast<std::int64_t>(plan_.windowBytes);
-        job.chunkRead = 0;
-        job.readError = nullptr;
-        job.chunk = ThreadPool::Shared().Submit([this, &job, count = plan_.windowBytes] {
-            const ChunkRead read =
-                source_.ReadAt(job.chunkOffset, job.buffer.get() + Headroom, count);
-            job.chunkRead = read.count;
-            job.readError = read.failure;
-        });
+        job.chunk.done = ThreadPool::Shared().Submit(
+            [this, &job] { reader_.ReadAt(job.chunk.read, job.buffer.get() + Headroom); });
     }
 
-    // The chunks read, in order, become windows. A chunk that comes short is the
-    // end, or a failure, as the probe on this thread tells; the chunks after it go
-    // unused.
-    void CutChunks() {
-        while (prepared_ < jobs_.Size() && !cutter_.Finished()) {
-            DecodeWindow& job = jobs_[prepared_];
-            // Waits for the first two only: the pass needs them, the rest can wait.
-            if (prepared_ >= 2 && !job.chunk.Done())
+    // The chunks read, in order from the cut cursor, become windows: waiting for
+    // those the pass needs next, taking the others only once read. A chunk that
+    // comes short is the end, or a failure, as the reader's probe tells; the
+    // chunks after it go unused.
+    void CutReadChunks() {
+        while (cut_ < jobs_.Size() && !cutter_.Finished()) {
+            DecodeWindow& job = jobs_[cut_];
+            if (cut_ >= PassAhead && !job.chunk.done.Done())
                 break;
-            job.chunk.Wait();
-            const std::size_t got = job.readError ? 0 : job.chunkRead;
-            if (job.readError)
-                source_.EndWith(job.readError);
-            else if (got < plan_.windowBytes)
-                source_.EndWith(
-                    source_.ProbeAt(job.chunkOffset + static_cast<std::int64_t>(got)).failure);
+            job.chunk.done.Wait();
+            const End end = reader_.Settle(job.chunk.read, false);
+            const std::size_t got = job.chunk.read.got;
             cutter_.PlaceCarry(job, got);
-            if (cutter_.Cut(job, got, got < plan_.windowBytes, source_.Failed())) {
+            if (cutter_.Cut(job, got, end != End::More, end == End::Failed)) {
                 StartParse(job);
             } else {
-                job.skip = true;
-                job.size = 0;
-                job.header = false;
+                job.cut.Reset();
+                job.cut.skip = true;
             }
-            ++prepared_;
+            ++cut_;
         }
         if (cutter_.Finished()) {
-            while (jobs_.Size() > prepared_) {
+            while (jobs_.Size() > cut_) {
                 jobs_.Back().WaitForTasks();
                 jobs_.PopBack();
             }
@@ -154,54 +156,49 @@ private:
 
     void StartParse(DecodeWindow& job) {
         if (!plan_.Inline())
-            job.parsed = ThreadPool::Shared().Submit(
+            job.parse.done = ThreadPool::Shared().Submit(
                 [&job, length = keyLength_, groups = !plan_.passGathers] {
-                    job.Parse(length, groups);
+                    job.RunParse(length, groups);
                 });
     }
 
     // The position pass over the window's numbers, then the gather on a worker
     // where the pass does not gather itself.
     void PassWindow(DecodeWindow& job) {
-        if (job.skip) {
-            job.passed = true;
+        if (job.cut.skip)
             return;
-        }
-        // Chunks read meanwhile get their parse started before this thread waits.
-        if (source_.AtOffsets())
-            CutChunks();
         if (!plan_.Inline())
-            job.parsed.Wait();
+            job.parse.done.Wait();
         else
-            job.Parse(keyLength_, false);
-        job.passed = true;
-        const ParsedTokens& tokens = job.tokens;
-        if (job.header) {
+            job.RunParse(keyLength_, false);
+        const ParsedTokens& tokens = job.parse.tokens;
+        if (job.cut.header) {
             if (tokens.headerAlone) {
                 passEnded_ = true;
                 return;
             }
             e_ = tokens.headerValue;
         }
+        job.gather.Reserve(job.capacity + 1);
         std::int64_t e = e_;
         const std::int32_t* const values = tokens.values.get();
         const std::size_t good = plan_.passGathers
                                      ? PassGathering(values, tokens.count, key_.bytes.data(),
-                                                     keyLength_, job.keyBytes.get(), e)
-                                     : PassByGroups(values, tokens.count, job.groupSummaries,
-                                                    keyLength_, job.groupStarts, e);
-        job.good = good;
+                                                     keyLength_, job.gather.keyBytes.get(), e)
+                                     : PassByGroups(values, tokens.count, job.parse.groupSummaries,
+                                                    keyLength_, job.pass.groupStarts, e);
+        job.pass.good = good;
         if (good < tokens.count) {
-            job.failE = e;
+            job.pass.failE = e;
             passEnded_ = true;
         }
         e_ = e;
-        if (tokens.zeroAt || job.last)
+        if (tokens.zeroAt || job.cut.last)
             passEnded_ = true;
         if (!plan_.passGathers)
-            job.gathered = ThreadPool::Shared().Submit([this, &job] {
-                GatherKeyBytes(job.tokens.values.get(), job.good, job.groupStarts,
-                               key_.bytes.data(), keyLength_, job.keyBytes.get());
+            job.gather.done = ThreadPool::Shared().Submit([this, &job] {
+                GatherKeyBytes(job.parse.tokens.values.get(), job.pass.good, job.pass.groupStarts,
+                               key_.bytes.data(), keyLength_, job.gather.keyBytes.get());
             });
     }
 
@@ -213,12 +210,14 @@ private:
     DecodeWriter writer_;
     const RunPlan plan_;
     // Read by workers too (ReadAt), set before the first window.
-    ChunkSource source_;
+    WindowReader reader_;
     TextCutter cutter_;
-    // Reading at offsets: the next chunk's offset, and the windows at the queue's
-    // front that have their text.
+    // Reading at offsets: the next chunk's offset.
     std::int64_t planned_ = 0;
-    std::size_t prepared_ = 0;
+    // Cursors into the queue, counted from its front: the windows whose text is
+    // cut (and parse started), and those the position pass has been through.
+    std::size_t cut_ = 0;
+    std::size_t passed_ = 0;
     std::int64_t e_ = 0;     // the pass's running position
     bool passEnded_ = false; // the pass has met the window where decoding ends
     WindowQueue<DecodeWindow> jobs_;

@@ -7,6 +7,8 @@
 #include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/ThreadPool.h"
+#include "engine/internal/WarmUpGauge.h"
+#include "engine/internal/WindowReader.h"
 #include "engine/internal/WindowWriter.h"
 #include <algorithm>
 #include <cstring>
@@ -32,22 +34,27 @@ namespace {
 //
 // Who writes what: the calling thread sets up a window (first, warm, the input's
 // size, and reading in turn its bytes and count) before it submits the worker's
-// task; the worker writes the chain (and reading at offsets the bytes, count and
-// readError) before `done`; the calling thread reads them after done.Wait and
-// then alone changes the chain (the fix-up) and writes it out. The ticket orders
-// the two. Reading in turn, the next window's warm-up bytes are copied from this
-// one's input while its worker may read it too: both only read.
+// task; the worker writes the chain (and reading at offsets the bytes and the
+// read's outcome) before `done`; the calling thread reads them after done.Wait,
+// sets the count, and then alone changes the chain (the fix-up) and writes it
+// out. The ticket orders the two. Reading in turn, the next window's warm-up bytes are copied from
+// this one's input while its worker may read it too: both only read.
 struct EncodeWindow {
     std::vector<std::uint8_t> input; // warm-up bytes, then the window's own
     std::size_t warm = 0;
     std::size_t count = 0;
     std::int64_t first = 0; // stream index of the window's first byte
     ChainText chain;
+    std::vector<std::int64_t> trail; // the guessed chain through the warm-up
     ThreadPool::Ticket done;
-    std::exception_ptr readError;
+    WindowRead read;     // reading at offsets
+    End end = End::More; // how the input goes on after it, once settled
 
     void WaitForTasks() noexcept { done.Settle(); }
-    void Reuse() { done = {}; }
+    void Reuse() {
+        done = {};
+        trail.clear();
+    }
     const std::uint8_t* Bytes() const { return input.data() + warm; }
 };
 
@@ -57,14 +64,15 @@ public:
                   OutputSink& output, ProgressSink& progress, const EngineOptions& options)
         : writer_(output, progress, inputSize), reports_(inputSize),
           plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
-          warmUp_(plan_.warmUpBytes), inFlight_(plan_.windowsInFlight),
-          cipher_(key, startOffset, window_), trueP_(startOffset) {}
+          warmUp_(plan_.warmUpBytes, plan_.windowBytes, plan_.PoolWorkers()),
+          inFlight_(plan_.windowsInFlight), cipher_(key, startOffset, window_),
+          trueP_(startOffset) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
-        source_.Start(input, plan_.ReadAtOffsets(input));
+        reader_.Start(input, plan_.ReadAtOffsets(input));
         RunWindows(*this, jobs_, writer_);
     }
 
@@ -75,43 +83,32 @@ public:
     // before it; the input ends at the first window that comes short, and the
     // windows planned past it are dropped.
     void Fill() {
-        if (source_.AtOffsets()) {
+        if (reader_.AtOffsets()) {
             while (!ended_ && jobs_.Size() < inFlight_) {
                 SubmitReadingWindow(planned_);
                 planned_ += static_cast<std::int64_t>(window_);
             }
             return;
         }
-        while (!source_.Done() && jobs_.Size() < inFlight_)
+        while (reader_.InTurn() == End::More && jobs_.Size() < inFlight_)
             ReadWindow();
     }
 
     // Waits for the window's chain (or runs it, inline), and fixes it up where its
-    // guessed start was not the true one.
+    // guessed start was not the true one. Whether it is the last is asked of the
+    // reader at once rather than of the next window's worker, which may not have
+    // begun.
     std::optional<bool> Settle(EncodeWindow& job) {
-        bool last;
-        if (source_.AtOffsets()) {
+        if (reader_.AtOffsets()) {
             job.done.Wait();
-            if (job.readError) {
-                source_.EndWith(job.readError);
-                return std::nullopt;
-            }
-            const bool full = job.count == window_;
-            if (!full) {
-                // Whether the end is an end or a failure, the probe tells.
+            job.end = reader_.Settle(job.read, true);
+            if (job.end != End::More)
                 ended_ = true;
-                source_.EndWith(
-                    source_.ProbeAt(job.first + static_cast<std::int64_t>(job.count)).failure);
-            }
+            job.count = job.read.got;
             if (job.count == 0)
                 return std::nullopt;
-            // Whether a byte follows, asked here rather than of the next window's
-            // worker, which may not have begun. A failure there is the next
-            // window's to report.
-            last = !full || source_.ProbeAt(job.first + static_cast<std::int64_t>(window_)).at !=
-                                Probe::At::More;
         } else {
-            last = source_.Done() && jobs_.Size() == 1;
+            job.end = jobs_.Size() == 1 ? reader_.InTurn() : End::More;
             if (!plan_.Inline())
                 job.done.Wait();
             else if (job.first == 0)
@@ -119,48 +116,46 @@ public:
             else
                 cipher_.RunFrom(job.Bytes(), job.count, trueP_, job.chain);
         }
-        cipher_.Fix(job.Bytes(), job.count, trueP_, job.chain);
-        return last;
+        const std::size_t fixed = cipher_.Fix(job.Bytes(), job.count, trueP_, job.chain);
+        warmUp_.Observe(job.first, job.warm, job.trail, fixed, job.count);
+        return job.end != End::More;
     }
 
     bool Write(const EncodeWindow& job, bool last) {
         WriteWindow(job, last);
         trueP_ = job.chain.endP;
-        // Read at offsets, a short window is the input's last.
-        return !(source_.AtOffsets() && job.count != window_);
+        warmUp_.Remember(job.first, job.chain);
+        return job.end == End::More;
     }
     void Written() {}
-    void RaiseReadFailure() const { source_.RaiseIfFailed(); }
+    void RaiseReadFailure() const { reader_.RaiseIfFailed(); }
 
 private:
     void SubmitReadingWindow(std::int64_t first) {
         EncodeWindow& job = jobs_.PushBack();
         job.first = first;
         job.warm = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_), first));
+            std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_.Bytes()), first));
         job.input.resize(job.warm + window_);
         job.count = 0;
-        job.readError = nullptr;
+        job.read.Reset(first, window_);
         job.chain.Reserve(window_);
         job.done = ThreadPool::Shared().Submit([this, &job] {
-            const ChunkRead read = source_.ReadAt(job.first, job.input.data() + job.warm, window_);
-            job.count = read.count;
-            job.readError = read.failure;
+            reader_.ReadAt(job.read, job.input.data() + job.warm);
+            const std::size_t count = job.read.got;
+            if (count == 0)
+                return;
             // The warm-up bytes were the window before's, which reports their
             // failure; without them the chain simply starts from a guess.
-            std::size_t warm = 0;
-            if (job.count > 0 && job.warm > 0)
-                warm = source_
-                           .ReadAt(job.first - static_cast<std::int64_t>(job.warm),
-                                   job.input.data(), job.warm)
-                           .count;
-            if (job.count == 0)
-                return;
+            const std::size_t warm =
+                job.warm > 0 ? reader_.ReadQuietly({job.input.data(), job.warm},
+                                                   job.first - static_cast<std::int64_t>(job.warm))
+                             : 0;
             if (job.first == 0)
-                cipher_.RunFirst(job.Bytes(), job.count, job.chain);
+                cipher_.RunFirst(job.Bytes(), count, job.chain);
             else
                 cipher_.RunGuessed(job.input.data(), warm == job.warm ? warm : 0, job.Bytes(),
-                                   job.count, job.chain);
+                                   count, job.chain, job.trail);
         });
     }
 
@@ -170,11 +165,11 @@ private:
         const EncodeWindow* before = jobs_.Empty() ? nullptr : &jobs_.Back();
         EncodeWindow& job = jobs_.PushBack();
         const std::size_t available = before ? before->warm + before->count : 0;
-        job.warm = std::min(warmUp_, available);
+        job.warm = std::min(warmUp_.Bytes(), available);
         job.input.resize(job.warm + window_);
         if (job.warm > 0)
             std::memcpy(job.input.data(), before->input.data() + available - job.warm, job.warm);
-        job.count = source_.Fill(job.input.data() + job.warm, window_);
+        job.count = reader_.Fill({job.input.data() + job.warm, window_});
         if (job.count == 0) {
             jobs_.PopBack();
             return;
@@ -188,7 +183,7 @@ private:
                     cipher_.RunFirst(job.Bytes(), job.count, job.chain);
                 else
                     cipher_.RunGuessed(job.input.data(), job.warm, job.Bytes(), job.count,
-                                       job.chain);
+                                       job.chain, job.trail);
             });
     }
 
@@ -225,12 +220,12 @@ private:
     std::int64_t nextReport_ = EncoderReportPoints::First();
     const RunPlan plan_;
     const std::size_t window_;
-    const std::size_t warmUp_;
+    WarmUpGauge warmUp_;
     const std::size_t inFlight_;
     EncoderChain cipher_;
     // Read by workers too (ReadAt), set before the first window.
-    ChunkSource source_;
-    // Reading at offsets: the next window's offset, and whether a window came short.
+    WindowReader reader_;
+    // Reading at offsets: the next window's offset, and whether the input ends.
     std::int64_t planned_ = 0;
     bool ended_ = false;
     // Reading in turn: the stream index of the next window.

@@ -38,17 +38,21 @@ void EncoderChain::RunFrom(const std::uint8_t* bytes, std::size_t count, std::in
 }
 
 void EncoderChain::RunGuessed(const std::uint8_t* warmUp, std::size_t warm,
-                              const std::uint8_t* bytes, std::size_t count,
-                              ChainText& chain) const {
-    RunFrom(bytes, count, WarmUp(warmUp, warm, GuessedStart), chain);
+                              const std::uint8_t* bytes, std::size_t count, ChainText& chain,
+                              std::vector<std::int64_t>& trail) const {
+    RunFrom(bytes, count, WarmUp(warmUp, warm, GuessedStart, trail), chain);
 }
 
-std::int64_t EncoderChain::WarmUp(const std::uint8_t* bytes, std::size_t count,
-                                  std::int64_t p) const {
+std::int64_t EncoderChain::WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
+                                  std::vector<std::int64_t>& trail) const {
     const ShortNumberTexts& texts = TheShortNumberTexts();
     char scratch[CheckpointStride * (MaxDecimalChars + 1)];
+    // A stride that a fresh guess began inside keeps the position it had at its start.
+    trail.assign(count / CheckpointStride, GuessedStart);
     for (std::size_t from = 0; from < count;) {
-        const std::size_t to = std::min(from + CheckpointStride, count);
+        const std::size_t to = std::min((from / CheckpointStride + 1) * CheckpointStride, count);
+        if (from % CheckpointStride == 0 && from / CheckpointStride < trail.size())
+            trail[from / CheckpointStride] = p;
         char* cursor = scratch;
         const std::size_t stop = EncodeRange(scanner_, texts, bytes, from, to, p, cursor);
         if (stop < to) {
@@ -61,10 +65,10 @@ std::int64_t EncoderChain::WarmUp(const std::uint8_t* bytes, std::size_t count,
     return p;
 }
 
-void EncoderChain::Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP,
-                       ChainText& chain) {
+std::size_t EncoderChain::Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP,
+                              ChainText& chain) {
     if (chain.startP == trueP)
-        return;
+        return 0;
     scratch_.Reserve(std::max(count, windowBytes_));
     scratch_.Clear();
     scratch_.startP = trueP;
@@ -76,6 +80,7 @@ void EncoderChain::Fix(const std::uint8_t* bytes, std::size_t count, std::int64_
     if (met)
         Splice(chain, *met);
     std::swap(scratch_, chain);
+    return met ? std::min(count, *met * CheckpointStride) : count;
 }
 
 // The chains agree from checkpoint c on: the worker's text from there follows

@@ -20,6 +20,7 @@
 #include "engine/internal/KeyMatchIndex.h"
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The Run calls only read the key's index and may run on many workers at once;
 // Fix uses the scratch chain and runs on the writer alone.
@@ -35,13 +36,17 @@ public:
     void RunFrom(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
                  ChainText& chain) const;
     // Any other window from a guess, after the `warm` bytes before it (0 where
-    // they could not be read: the guess is then checked all the same).
+    // they could not be read: the guess is then checked all the same). `trail`
+    // gets the guessed chain's position before every CheckpointStride bytes of the
+    // warm-up, for the writer to tell how soon it met the true chain.
     void RunGuessed(const std::uint8_t* warmUp, std::size_t warm, const std::uint8_t* bytes,
-                    std::size_t count, ChainText& chain) const;
+                    std::size_t count, ChainText& chain, std::vector<std::int64_t>& trail) const;
 
     // On the writer: makes `chain` the true chain's from `trueP` (a no-op where
-    // it started there).
-    void Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP, ChainText& chain);
+    // it started there). Returns the window's bytes the true chain ran before it
+    // met the guessed one: 0 where it started there, `count` where they never met.
+    std::size_t Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP,
+                    ChainText& chain);
 
     // Raises the failure a chain stopped at; `offset` is the stream index of the
     // byte it stopped before.
@@ -51,7 +56,8 @@ public:
     const KeyMatchIndex::View& Scanner() const { return scanner_; }
 
 private:
-    std::int64_t WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p) const;
+    std::int64_t WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
+                        std::vector<std::int64_t>& trail) const;
     void Splice(ChainText& chain, std::size_t c);
 
     const KeyBuffer& key_;

@@ -2,6 +2,7 @@
 #include "engine/KeyFile.h"
 #include "engine/internal/Compiler.h"
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,14 +62,43 @@ public:
             const std::uint64_t next = start / BlockSize + 1;
             const auto blockEnd =
                 std::min<std::uint64_t>(next * BlockSize, static_cast<std::uint64_t>(length_));
-            if (const void* found = std::memchr(key_ + start, value, blockEnd - start))
-                return static_cast<const std::uint8_t*>(found) - key_;
+            if (const std::int64_t found = FindInBlock(start, blockEnd, value); found >= 0)
+                return found;
             if (blockEnd == static_cast<std::uint64_t>(length_))
                 return length_;
             const std::uint32_t first = table_[value * rowLength_ + next] & 0xFFFF;
             if (first != Saturated)
                 return static_cast<std::int64_t>(next * BlockSize + first);
             return firsts_[value * (rowLength_ + 1) + next];
+        }
+
+        // The first position in [start, end) of one block that holds `value`, or -1.
+        // A call of memchr for these few bytes was a tenth of the encoder's time: a
+        // whole block is compared at once where it lies inside the key's buffer.
+        std::int64_t FindInBlock(std::uint64_t start, std::uint64_t end, std::uint8_t value) const {
+#if ZANDREL_SSE2
+            const std::uint64_t blockStart = start / BlockSize * BlockSize;
+            if (blockStart + BlockSize <= KeySize) {
+                const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+                std::uint64_t equal = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i bytes = _mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(key_ + blockStart + 16 * k));
+                    equal |= std::uint64_t{static_cast<std::uint16_t>(
+                                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
+                             << (16 * k);
+                }
+                // Only [start, end) counts; end - blockStart is at most 64.
+                equal &= ~std::uint64_t{0} << (start - blockStart);
+                const std::uint64_t width = end - blockStart;
+                if (width < BlockSize)
+                    equal &= (std::uint64_t{1} << width) - 1;
+                return equal == 0 ? -1
+                                  : static_cast<std::int64_t>(blockStart) + std::countr_zero(equal);
+            }
+#endif
+            const void* found = std::memchr(key_ + start, value, end - start);
+            return found ? static_cast<const std::uint8_t*>(found) - key_ : -1;
         }
 
         const std::uint8_t* key_ = nullptr;
@@ -84,7 +114,9 @@ public:
     // Keeps a reference to `key`, which must outlive the index.
     explicit KeyMatchIndex(const KeyBuffer& key);
 
-    View Scanner() const { return view_; }
+    View Scanner() const {
+        return view_;
+    }
 
 private:
     std::unique_ptr<std::uint32_t[]> table_; // 256 rows of one entry per block

@@ -4,7 +4,7 @@
 // (Cipher.h) for the step the number gives: position e + f while e + f <= L,
 // otherwise f itself; a position outside 0 ... L - 1 ends the decoding.
 //
-// Two ways, chosen by RunPlan: with few workers the pass gathers each number's key
+// Two ways, chosen by RunPlan: with two workers the pass gathers each number's key
 // byte as it goes (PassGathering); with many it moves by groups of numbers and
 // leaves the bytes to a worker (PassByGroups, then GatherKeyBytes).
 #include "engine/internal/Compiler.h"

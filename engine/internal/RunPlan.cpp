@@ -6,8 +6,10 @@
 namespace {
 
 // From this many workers on, the decoder's position pass goes by groups and
-// leaves the key bytes to the workers.
-constexpr unsigned WorkersForGroupPass = 8;
+// leaves the key bytes to the workers: measured on 512 MiB, the group pass is
+// 10 to 25 % faster on 3 to 5 workers, and 10 % slower on 2, where the extra
+// work of summing and gathering apart weighs more than the calling thread's pass.
+constexpr unsigned WorkersForGroupPass = 3;
 
 // 0 means one per core; any count is kept to 1 ... MostThreads.
 unsigned WorkersFor(unsigned wanted) {
@@ -26,7 +28,7 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
         plan.windowsInFlight = 2;
     } else {
         // The pool really runs as many as asked for, cores or not.
-        ThreadPool::Shared().Reserve(plan.workers);
+        ThreadPool::Shared().Reserve(plan.PoolWorkers());
         // One window per worker, and one more that the calling thread writes
         // meanwhile; the decoder's position pass runs one window ahead of its
         // writer, which takes one more.

@@ -13,12 +13,16 @@ inline constexpr std::size_t WindowMemoryBudget = std::size_t{80} << 20;
 enum class Direction { Encode, Decode };
 
 struct RunPlan {
-    // Workers of the shared pool that the run keeps busy. 1: no worker at all,
-    // the calling thread does everything in turn. Otherwise the pool holds at
-    // least this many, and the calling thread, besides, does the steps that go
-    // in order (cutting, the fix-up or the position pass, writing).
+    // The threads the run keeps busy with its windows, 1 ... MostThreads. The
+    // two cases differ in who they are:
+    // - one thread (Inline): the calling thread itself; no worker is used, and
+    //   it does every step in turn;
+    // - two or more: that many workers of the shared pool (PoolWorkers), while
+    //   the calling thread, besides them, does the steps that go in order
+    //   (cutting, the fix-up or the position pass, writing).
     unsigned workers = 1;
     bool Inline() const { return workers == 1; }
+    unsigned PoolWorkers() const { return Inline() ? 0 : workers; }
     // Input bytes per window and windows in flight at a time: at least two, so
     // that the writer knows whether the window it writes is the last.
     std::size_t windowBytes = 1;
@@ -27,7 +31,7 @@ struct RunPlan {
     // over first (0 inline, where every chain starts from the true position).
     std::size_t warmUpBytes = 0;
     // Decoding: the position pass gathers the key bytes itself, number by number,
-    // rather than leaving them to a worker per window: with few workers the
+    // rather than leaving them to a worker per window: with two workers the
     // calling thread is one core of few, and the workers are busy parsing.
     bool passGathers = true;
 
@@ -46,7 +50,11 @@ constexpr std::size_t EncodeWindowMemory(std::size_t window, std::size_t warmUp)
     return window + warmUp + 7 * window + window / 4;
 }
 
-// A decoding window's memory at most per byte of its text: the text (up to one
-// and a half windows with a carried token), and a number, an index and a key
-// byte for every byte of it.
-inline constexpr std::size_t DecodeBytesPerByte = 3 * 10 / 2 + 2;
+// A decoding window's memory at most per byte of its text. Per byte of the
+// text's buffer: the text, a number and an index (4 bytes each, one token per
+// byte at most) and a key byte; the buffer holds up to one and a half windows
+// (a carried token).
+inline constexpr std::size_t DecodeArraysPerByte = 1 + 4 + 4 + 1;
+// The 2 on top: the group pass's summary and start per 64 numbers (24 bytes,
+// under 0.6 per window byte), the headroom, and the allocator's rounding.
+inline constexpr std::size_t DecodeBytesPerByte = DecodeArraysPerByte * 3 / 2 + 2;

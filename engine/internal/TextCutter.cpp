@@ -25,48 +25,45 @@ void TextCutter::PlaceCarry(DecodeWindow& job, std::size_t got) {
 }
 
 bool TextCutter::Cut(DecodeWindow& job, std::size_t got, bool done, bool failed) {
-    job.skip = false;
-    job.carry = carry_.size();
-    job.firstTokenOffset = carryOrigin_;
-    job.origin = read_;
+    job.cut.skip = false;
+    job.cut.carry = carry_.size();
+    job.cut.firstTokenOffset = carryOrigin_;
+    job.cut.origin = read_;
     std::uint8_t* const text = job.Text();
-    std::uint8_t* const fill = text + job.carry;
+    std::uint8_t* const fill = text + job.cut.carry;
     read_ += static_cast<std::int64_t>(got);
-    const std::size_t total = job.carry + got;
-    job.last = false;
-    job.size = total;
+    const std::size_t total = job.cut.carry + got;
+    job.cut.last = false;
+    job.cut.size = total;
     const auto* space = LastSpaceIn(fill, got);
     if (done) {
         finished_ = true;
         if (failed) {
             // What follows the failure is unknown: a token it cut is no token.
-            job.size = space ? static_cast<std::size_t>(space - text) + 1 : 0;
+            job.cut.size = space ? static_cast<std::size_t>(space - text) + 1 : 0;
         } else {
-            job.last = true;
+            job.cut.last = true;
         }
     } else if (space) {
-        job.size = static_cast<std::size_t>(space - text) + 1;
+        job.cut.size = static_cast<std::size_t>(space - text) + 1;
     } else if (const void* zero = std::memchr(text, 0, total)) {
         // No space in the whole window: the token ends in a failure here.
-        job.size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text) + 1;
+        job.cut.size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text) + 1;
         finished_ = true;
     } else {
         carry_ = ShortTokenFor(text, text + total);
         return false;
     }
-    if (job.size < total) {
-        carry_.assign(text + job.size, text + total);
-        carryOrigin_ = job.StreamOffset(job.size);
+    if (job.cut.size < total) {
+        carry_.assign(text + job.cut.size, text + total);
+        carryOrigin_ = job.StreamOffset(job.cut.size);
     } else {
         carry_.clear();
         carryOrigin_ = read_;
     }
-    if (job.size == 0)
+    if (job.cut.size == 0)
         return false;
-    job.header = !headerSeen_;
+    job.cut.header = !headerSeen_;
     headerSeen_ = true;
-    job.passed = false;
-    job.good = 0;
-    job.gathered = {};
     return true;
 }

@@ -1,32 +1,7 @@
 #include "engine/internal/ThreadPool.h"
-#include "engine/internal/Compiler.h"
 #include <algorithm>
-#include <chrono>
-
-namespace {
-
-// How long a thread looks again before it sleeps: a few window's worth of work.
-constexpr auto LookAgainFor = std::chrono::microseconds(200);
-
-// Calls `ready` until it is true or LookAgainFor has passed; says which.
-template <typename Ready> bool LookAgain(Ready&& ready) {
-    const auto until = std::chrono::steady_clock::now() + LookAgainFor;
-    for (;;) {
-        for (int k = 0; k < 64; ++k) {
-            if (ready())
-                return true;
-            SpinPause();
-        }
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-    }
-}
-
-} // namespace
 
 void ThreadPool::Ticket::WaitForDone() const noexcept {
-    // No looking again here: the caller waits while every worker is busy, and
-    // would take a core from one of them.
     State& state = *state_;
     if (state.done.load(std::memory_order_acquire))
         return;
@@ -47,7 +22,9 @@ void ThreadPool::Ticket::Settle() noexcept {
 }
 
 ThreadPool& ThreadPool::Shared() {
-    static ThreadPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    // Empty until a run reserves its workers: a process allowed fewer cores than
+    // the machine has starts no more threads than it asks for.
+    static ThreadPool pool(0);
     return pool;
 }
 
@@ -103,7 +80,6 @@ ThreadPool::Ticket ThreadPool::Submit(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(run));
-        queued_.store(queue_.size(), std::memory_order_release);
         wake = sleeping_ > 0;
     }
     if (wake)
@@ -113,7 +89,6 @@ ThreadPool::Ticket ThreadPool::Submit(std::function<void()> task) {
 
 void ThreadPool::Work() {
     for (;;) {
-        LookAgain([this] { return queued_.load(std::memory_order_acquire) > 0; });
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
@@ -126,7 +101,6 @@ void ThreadPool::Work() {
                 return;
             task = std::move(queue_.front());
             queue_.pop_front();
-            queued_.store(queue_.size(), std::memory_order_release);
         }
         task();
     }

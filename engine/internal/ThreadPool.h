@@ -10,16 +10,15 @@
 #include <thread>
 #include <vector>
 
-// The engine's one pool of worker threads, started on first use with one per
-// core and grown when a run asks for more (RunPlan). Tasks never wait for one
+// The engine's one pool of worker threads, grown to the count a run asks for
+// (RunPlan) and never shrunk. Tasks never wait for one
 // another, so calls of the engine nested in a PumpEvents of another share the
 // pool without deadlock.
 //
-// The engine hands out a task every fraction of a millisecond and waits for each.
-// Waking a sleeping thread costs tens of microseconds on a virtual machine, so an
-// idle worker first looks again for a short while before it sleeps, and nobody is
-// woken who is not asleep. A waiter for a ticket sleeps at once: it waits while
-// every worker is busy, and looking again would take a core from one of them.
+// An idle worker sleeps at once, and so does a waiter for a ticket: a thread that
+// looked again and again for work would take a core from a busy one (a profile
+// of decryption showed a fifth of all the time spent so). Nobody is woken who
+// is not asleep.
 class ThreadPool {
 public:
     // A task's completion, awaited on the submitting thread.
@@ -67,10 +66,9 @@ private:
     std::mutex mutex_;
     std::condition_variable queueChanged_;
     std::deque<std::function<void()>> queue_;
-    std::atomic<std::size_t> queued_{0}; // queue_.size(), for looking without the lock
-    unsigned sleeping_ = 0;              // under mutex_
-    bool stopping_ = false;              // under mutex_
-    std::mutex growing_;                 // held while workers_ changes
+    unsigned sleeping_ = 0; // under mutex_
+    bool stopping_ = false; // under mutex_
+    std::mutex growing_;    // held while workers_ changes
     std::vector<std::thread> workers_;
     std::atomic<unsigned> size_{0}; // workers_.size()
 };

@@ -168,8 +168,9 @@ std::size_t File::ReadSome(void* buffer, std::size_t count) {
     }
 }
 
-std::size_t File::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const {
-    auto* bytes = static_cast<char*>(buffer);
+std::size_t File::ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const {
+    std::uint8_t* const bytes = into.data();
+    const std::size_t count = into.size();
     std::size_t done = 0;
     while (done < count) {
         const ssize_t got =

@@ -27,14 +27,14 @@ public:
     const PositionalInput* Positional() const override {
         return reading_ == Reading::AtOffsets ? this : nullptr;
     }
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer,
-                       std::size_t count) const override {
+    std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const override {
         if (offset >= failAfter_)
             throw std::runtime_error("read failed");
         if (offset >= bytes_.size())
             return 0;
-        count = std::min({count, bytes_.size() - offset, failAfter_ - offset});
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer);
+        const std::size_t count =
+            std::min({into.size(), bytes_.size() - offset, failAfter_ - offset});
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into.data());
         return count;
     }
     std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {

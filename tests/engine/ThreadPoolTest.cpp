@@ -135,6 +135,6 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
             EXPECT_EQ(decode.windowsInFlight, threads > 1 ? threads + 2 : 2);
             EXPECT_LE(decode.windowsInFlight * decode.windowBytes * DecodeBytesPerByte,
                       WindowMemoryBudget);
-            EXPECT_EQ(decode.passGathers, threads < 8);
+            EXPECT_EQ(decode.passGathers, threads < 3);
         }
 }

@@ -81,7 +81,7 @@ TEST_F(FileInputSourceTest, AFileIsReadAtOffsetsUpToItsSize) {
     std::ofstream(path, std::ios::binary | std::ios::app) << "appended";
     std::vector<std::uint8_t> buffer(8);
     const auto read = [&](std::uint64_t offset) {
-        const std::size_t got = positional->ReadAt(offset, buffer.data(), buffer.size());
+        const std::size_t got = positional->ReadAt(buffer, offset);
         return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
     };
     EXPECT_EQ(read(6), "6789");
