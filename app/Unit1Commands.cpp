@@ -140,10 +140,15 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         LoadKeyFile(FileSystemPath(keyPath).toStdString(), *key);
         {
             RegularFileInput input(FileSystemPath(inputPath).toStdString());
+            // One worker per core the window may use, as the command-line tool does:
+            // under an affinity or a CPU quota, more would only take turns.
+            EngineOptions engine;
+            engine.threads = CPUCount();
             if (encrypt)
-                EncodeStream(*key, input.Source(), input.Size(), startOffset, output, progress);
+                EncodeStream(*key, input.Source(), input.Size(), startOffset, output, progress,
+                             engine);
             else
-                DecodeStream(*key, input.Source(), input.Size(), output, progress);
+                DecodeStream(*key, input.Source(), input.Size(), output, progress, engine);
         }
         // No report point follows: from here the new output is completed, however
         // late an Esc comes.

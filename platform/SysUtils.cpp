@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "rules/StrToInt.h"
+#include "system/Cores.h"
 
 QString IntToStr(std::int64_t value) {
     return QString::number(value);
@@ -22,4 +23,8 @@ QString ExtractFilePath(const QString& path) {
             return path.left(i);
     }
     return QString();
+}
+
+unsigned CPUCount() {
+    return zsys::UsableCores();
 }

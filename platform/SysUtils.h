@@ -7,3 +7,5 @@ QString IntToStr(std::int64_t value);
 int StrToInt(const QString& text);
 // The path cut after its last separator ("/", "\" or ":"), separator kept.
 QString ExtractFilePath(const QString& path);
+// The processor cores this program may run on (its affinity and CPU quota), at least 1.
+unsigned CPUCount();
