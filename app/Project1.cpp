@@ -5,6 +5,11 @@
 #include "app/WindowCommandLine.h"
 
 #include "platform/Application.h"
+#include "platform/Shell.h"
+
+#ifdef Q_OS_WIN
+#include "platform/NoConsole.h"
+#endif
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -52,6 +57,21 @@ void HoldStartUpMessage(QtMsgType type, const QMessageLogContext& context, const
     heldMessages.append(qFormatLogMessage(type, context, message));
 }
 
+// The text of --help, --version or a usage error. On Windows the window has no
+// console: unless the command line redirected standard output, it shows in a box.
+int Report(const QString& text, bool error) {
+#ifdef Q_OS_WIN
+    if (!HasStandardOutput()) {
+        ShowTextInBox(text, QStringLiteral("zandrel"), error);
+        return error ? UsageFailed : 0;
+    }
+#endif
+    if (!error)
+        return Print(text);
+    WriteError(text);
+    return UsageFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,12 +81,11 @@ int main(int argc, char** argv) {
     const WindowCommandLine line = ParseWindowCommandLine(arguments);
     switch (line.action) {
     case WindowCommandLine::Action::Help:
-        return Print(WindowHelpText());
+        return Report(WindowHelpText(), false);
     case WindowCommandLine::Action::Version:
-        return Print(WindowVersionText());
+        return Report(WindowVersionText(), false);
     case WindowCommandLine::Action::UsageError:
-        WriteError(QStringLiteral("zandrel: %1\nTry 'zandrel --help'\n").arg(line.error));
-        return UsageFailed;
+        return Report(QStringLiteral("zandrel: %1\nTry 'zandrel --help'\n").arg(line.error), true);
     case WindowCommandLine::Action::Run:
         break;
     }
@@ -92,6 +111,10 @@ int main(int argc, char** argv) {
         QGuiApplication::setWindowIcon(ZandrelIcon());
         Application->Initialize();
         Application->Title = QStringLiteral("Zandrelv1.2");
+#ifdef Q_OS_WIN
+        // A link for every user starts the window in its install folder.
+        LeaveProgramDirectory();
+#endif
         Application->CreateForm(VuvirOvuzM);
         if (!line.file.isEmpty() && !OpenNamedFile(*VuvirOvuzM, line.file))
             WriteError(QStringLiteral("zandrel: '%1' is not a file: the window starts without it\n")

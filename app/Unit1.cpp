@@ -4,6 +4,7 @@
 
 #include "engine/RandomSource.h"
 #include "platform/Application.h"
+#include "platform/DisplayPath.h"
 #include "platform/Shell.h"
 #include "platform/SysUtils.h"
 
@@ -108,9 +109,9 @@ void Bind(TVuvirOvuzM* form, Sender* sender, Signal signal, Handler handler) {
                      [form, sender, handler] { CallGuarded([&] { (form->*handler)(sender); }); });
 }
 
-QPushButton* MakeButton(QWidget* parent, const QRect& bounds, const QString& text,
-                        const QString& hint) {
-    auto* button = new QPushButton(text, parent);
+TButton* MakeButton(QWidget* parent, const QRect& bounds, const QString& text,
+                    const QString& hint) {
+    auto* button = new TButton(text, parent);
     button->setGeometry(bounds);
     SetHint(button, hint);
     return button;
@@ -220,6 +221,9 @@ void TVuvirOvuzM::BuildLayout() {
     QWidget::setTabOrder(LabeledEdit2, LabeledEdit3);
     QWidget::setTabOrder(LabeledEdit3, LabeledEdit4);
     QWidget::setTabOrder(LabeledEdit4, Button3);
+    // The first stop takes the focus when the window first becomes active, on every
+    // platform, rather than whatever the window system's activation picks.
+    Button1->setFocus();
 
     DescribeForScreenReaders();
 
@@ -268,7 +272,7 @@ void TVuvirOvuzM::AcceptFileDrops() {
 void TVuvirOvuzM::FileDropped(TLabeledEdit* field, bool& flag, const QString& path) {
     // As a dialog that ends with OK: the field and its flag. A running command read
     // its paths before its loop, so this only concerns the next one.
-    field->setText(path);
+    field->setText(DisplayPath(path));
     flag = true;
     // Backup names resolve against the current directory, which a dialog would
     // have left in the file's folder.
@@ -343,7 +347,7 @@ void TVuvirOvuzM::LabeledEdit3DblClick(TObject*) {
     OpenDialog1->DefaultExt = QStringLiteral(".key");
     OpenDialog1->Filter = KeyFileFilter();
     if (OpenDialog1->Execute()) {
-        LabeledEdit3->setText(OpenDialog1->FileName);
+        LabeledEdit3->setText(DisplayPath(OpenDialog1->FileName));
         KeyChosen = true;
     }
 }
@@ -352,7 +356,7 @@ void TVuvirOvuzM::LabeledEdit2DblClick(TObject*) {
     // The default extension stays as the key field last set it.
     OpenDialog1->Filter = tr(AllFilesFilter);
     if (OpenDialog1->Execute()) {
-        LabeledEdit2->setText(OpenDialog1->FileName);
+        LabeledEdit2->setText(DisplayPath(OpenDialog1->FileName));
         InputChosen = true;
     }
 }
@@ -361,7 +365,7 @@ void TVuvirOvuzM::LabeledEdit4DblClick(TObject*) {
     SaveDialog1->DefaultExt = QStringLiteral(".Txt");
     SaveDialog1->Filter = tr(OutputFilter);
     if (SaveDialog1->Execute()) {
-        LabeledEdit4->setText(SaveDialog1->FileName);
+        LabeledEdit4->setText(DisplayPath(SaveDialog1->FileName));
         OutputChosen = true;
     }
 }

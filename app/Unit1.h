@@ -10,7 +10,6 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QKeyEvent;
-class QPushButton;
 
 // The main window: a key-creation group, an encrypt/decrypt group and a status line.
 //   Unit1.cpp          layout, constructor, FormCreate, status line, file fields
@@ -32,16 +31,16 @@ public:
     TNotebook* Notebook1;
     TPanel* Panel1;
     QGroupBox* GroupBox1;
-    QPushButton* Button1;
+    TButton* Button1;
     QGroupBox* GroupBox2;
     TLabeledEdit* LabeledEdit1;
     TLabel* Label2;
     TBevel* Bevel1;
-    QPushButton* Button2;
+    TButton* Button2;
     TLabeledEdit* LabeledEdit2;
     TLabeledEdit* LabeledEdit3;
     TLabeledEdit* LabeledEdit4;
-    QPushButton* Button3;
+    TButton* Button3;
     QAction* N7;
     QAction* N8;
     QAction* N9;

@@ -14,6 +14,7 @@
 #include "engine/Limits.h"
 #include "keyfile/KeyFileStore.h"
 #include "platform/Application.h"
+#include "platform/DisplayPath.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/SysUtils.h"
@@ -91,7 +92,7 @@ QString CreateFailureText(const QString& path) {
     if (!backup.exists())
         return failed;
     return failed + TVuvirOvuzM::tr("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
-                        .arg(backup.absoluteFilePath());
+                        .arg(DisplayPath(backup.absoluteFilePath()));
 }
 
 void ResetProgress(TVuvirOvuzM& window) {

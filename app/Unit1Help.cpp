@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "platform/Application.h"
+#include "platform/DisplayPath.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
@@ -58,7 +59,7 @@ void TVuvirOvuzM::N9Click(TObject*) {
         return;
     }
     // Owned by the application window, so the main window stays usable meanwhile.
-    MessageBoxA(Application->Handle(), tr("文件 \"%1\" 不存在！").arg(readme),
+    MessageBoxA(Application->Handle(), tr("文件 \"%1\" 不存在！").arg(DisplayPath(readme)),
                 tr("Zandrelv1.2 文件监督：帮助失败！"), MB_ICONERROR);
 }
 

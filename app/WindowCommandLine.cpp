@@ -59,21 +59,28 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
 
 QString WindowHelpText() {
     return QStringLiteral(
-        "Usage: zandrel [FILE]\n"
-        "       zandrel --help | --version\n"
-        "Opens the Zandrel window. A FILE given goes into the field of the file to\n"
-        "encrypt or decrypt, with that field chosen and FILE's folder current, as a\n"
-        "drop of FILE onto the field does.\n"
-        "\n"
-        "  -h, --help     show this help and exit\n"
-        "  -V, --version  show the version and exit\n"
-        "  --             no options follow (for a FILE that begins with '-')\n"
-        "\n"
-        "The display is Qt's: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.\n"
-        "The window is in Chinese when the first of the languages in LANGUAGE (or else\n"
-        "LC_ALL, LC_MESSAGES, LANG) is Chinese or none is set, else in English:\n"
-        "LANGUAGE=en zandrel starts it in English.\n"
-        "For scripts, see zandrel-cli(1).\n");
+               "Usage: zandrel [FILE]\n"
+               "       zandrel --help | --version\n"
+               "Opens the Zandrel window. A FILE given goes into the field of the file to\n"
+               "encrypt or decrypt, with that field chosen and FILE's folder current, as a\n"
+               "drop of FILE onto the field does.\n"
+               "\n"
+               "  -h, --help     show this help and exit\n"
+               "  -V, --version  show the version and exit\n"
+               "  --             no options follow (for a FILE that begins with '-')\n"
+               "\n") +
+#ifdef Q_OS_WIN
+           QStringLiteral("The window is in Chinese when the display language is Chinese, else\n"
+                          "in English.\n"
+                          "For scripts, see zandrel-cli.exe --help.\n");
+#else
+           QStringLiteral(
+               "The display is Qt's: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.\n"
+               "The window is in Chinese when the first of the languages in LANGUAGE (or\n"
+               "else LC_ALL, LC_MESSAGES, LANG) is Chinese or none is set, else in\n"
+               "English: LANGUAGE=en zandrel starts it in English.\n"
+               "For scripts, see zandrel-cli(1).\n");
+#endif
 }
 
 QString WindowVersionText() {
@@ -81,6 +88,10 @@ QString WindowVersionText() {
 }
 
 QString MissingDisplayMessage() {
+#ifdef Q_OS_WIN
+    // Windows always has its screen, and no DISPLAY (wine passes the Linux one on).
+    return {};
+#endif
     if (PlatformNeedsNoDisplay() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {};

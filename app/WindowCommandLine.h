@@ -18,8 +18,9 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments); // witho
 QString WindowHelpText();
 QString WindowVersionText();
 
-// Qt needs a screen to start. When none is named (no DISPLAY nor WAYLAND_DISPLAY,
-// and no platform in QT_QPA_PLATFORM that needs neither), the one line to print.
+// Qt needs a screen to start, which Windows always has. Elsewhere, when none is
+// named (no DISPLAY nor WAYLAND_DISPLAY, and no platform in QT_QPA_PLATFORM that
+// needs neither), the one line to print.
 QString MissingDisplayMessage();
 // The line for a display that is named but cannot be opened.
 QString UnreachableDisplayMessage();

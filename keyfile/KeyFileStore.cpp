@@ -1,5 +1,6 @@
 #include "keyfile/KeyFileStore.h"
 #include "engine/EngineError.h"
+#include "system/Paths.h"
 #include "system/SecureRandom.h"
 #include <vector>
 
@@ -14,11 +15,13 @@ void WriteKeyFile(zsys::File& file, const KeyBuffer& key) {
 
 namespace {
 
-// On disk before we return, so a crash cannot leave half a key behind.
-void WriteAndSync(zsys::File& file, const KeyBuffer& key) {
+// On disk before we return, so a crash cannot leave half a key behind, nor lose
+// the name of a whole one.
+void WriteAndSync(zsys::File& file, const KeyBuffer& key, const std::string& path) {
     WriteKeyFile(file, key);
     file.Sync();
     file.Close();
+    zsys::SyncFolder(zsys::FolderOf(path));
 }
 
 } // namespace
@@ -26,12 +29,12 @@ void WriteAndSync(zsys::File& file, const KeyBuffer& key) {
 void SaveKeyFile(const std::string& path, const KeyBuffer& key) {
     // A key is a secret: a file that is written over becomes owner-only as well.
     zsys::File file = zsys::File::Create(path, zsys::Lock::Exclusive, 0600);
-    WriteAndSync(file, key);
+    WriteAndSync(file, key, path);
 }
 
 void CreateKeyFile(const std::string& path, const KeyBuffer& key) {
     zsys::File file = zsys::File::CreateNew(path, zsys::Lock::Exclusive, 0600);
-    WriteAndSync(file, key);
+    WriteAndSync(file, key, path);
 }
 
 void LoadKeyFile(const std::string& path, KeyBuffer& key) {

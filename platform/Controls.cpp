@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,6 +96,24 @@ void TLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     emit DblClick();
     if (alive)
         emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+// --- TButton ------------------------------------------------------------------
+
+TButton::TButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The keypad's Enter comes with the keypad flag; any other modifier makes it
+    // another key (Alt+Enter, Ctrl+Enter), which the window may want.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!enter || !plain) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        click();
 }
 
 // --- TLabeledEdit ----------------------------------------------------------------

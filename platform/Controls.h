@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QWidget>
 #include <functional>
@@ -38,6 +39,18 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A push button that Enter and Return press when it has the focus, as Space does:
+// the class library's buttons behave so outside dialogs too, where Qt's take only
+// Space. A held key presses it once, not at the key's repeat rate.
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    TButton(const QString& text, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // An edit with its own label 3 pixels above it, left-aligned with it. A

@@ -15,6 +15,15 @@
 
 namespace {
 
+// Windows users get the system's own open and save dialogs (its sidebar, its names
+// for file types, its sizes); elsewhere Qt's dialog, which the desktop cannot replace
+// with one that ignores the program's filters.
+#ifdef Q_OS_WIN
+constexpr bool SystemDialog = true;
+#else
+constexpr bool SystemDialog = false;
+#endif
+
 std::function<void(QFileDialog*)>& DialogHook() {
     static std::function<void(QFileDialog*)> hook;
     return hook;
@@ -112,6 +121,15 @@ void KeepDetailsReadable(QFileDialog* dialog) {
     FitDetailColumns(files);
 }
 
+// Offering the name also selects it in the file list, and a list selection outranks
+// the name box unless the box had the focus when it was changed. Keep the offer in
+// the name box alone, so what ends up there is chosen.
+void KeepOfferInNameBox(QFileDialog* dialog) {
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clearSelection();
+}
+
 } // namespace
 
 void SetFileDialogHook(std::function<void(QFileDialog*)> hook) {
@@ -123,7 +141,7 @@ TFileDialog::TFileDialog(Mode mode, QWidget* owner) : mode_(mode), owner_(owner)
 bool TFileDialog::Execute() {
     KeepNoDialogSettings();
     QPointer<QFileDialog> dialog = new QFileDialog(owner_, Title);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, !SystemDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     // Any name is accepted: the open dialog takes a file that does not exist yet,
     // the save dialog replaces one without asking.
@@ -153,24 +171,21 @@ bool TFileDialog::Execute() {
         const QDir folder = last.absoluteDir();
         dialog->setDirectory(folder.exists() ? folder.absolutePath() : QDir::currentPath());
         dialog->selectFile(last.fileName());
-        // Offering the name also selects it in the file list, and a list selection
-        // outranks the name box unless the box had the focus when it was changed.
-        // Keep the offer in the name box alone, so what ends up there is chosen.
-        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
-            if (view->selectionModel())
-                view->selectionModel()->clearSelection();
+        if (!SystemDialog)
+            KeepOfferInNameBox(dialog);
     } else {
         dialog->setDirectory(QDir::currentPath());
     }
 
-    KeepDetailsReadable(dialog);
-
-    if (const auto& hook = DialogHook()) {
-        // Runs inside the dialog's own loop, once the dialog is on screen.
-        QTimer::singleShot(0, dialog, [dialog, hook] {
-            if (dialog)
-                hook(dialog);
-        });
+    if (!SystemDialog) {
+        KeepDetailsReadable(dialog);
+        if (const auto& hook = DialogHook()) {
+            // Runs inside the dialog's own loop, once the dialog is on screen.
+            QTimer::singleShot(0, dialog, [dialog, hook] {
+                if (dialog)
+                    hook(dialog);
+            });
+        }
     }
 
     const bool accepted = dialog->exec() == QDialog::Accepted && dialog;

@@ -9,9 +9,9 @@ class QWidget;
 // Long-lived file dialog objects whose state carries over between uses: the file
 // name last chosen with OK is offered again, the filter position last chosen is
 // kept, a default extension set by one user stays for the next. Filters are given
-// as "text|pattern|text|pattern" and shown by their text. Qt's own (non-native)
-// dialog. When the dialog closes, by OK or cancel, the process's current directory
-// becomes the folder the dialog last showed.
+// as "text|pattern|text|pattern" and shown by their text. On Windows the system's
+// own open and save dialogs, elsewhere Qt's dialog. When the dialog closes, by OK or cancel, the
+// process's current directory becomes the folder the dialog last showed.
 class TFileDialog : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +40,6 @@ public:
     explicit TSaveDialog(QWidget* owner) : TFileDialog(Mode::Save, owner) {}
 };
 
-// Tests: called with the live dialog once it is shown (after its state was set up),
-// so they can read it, type a name and accept or reject it.
+// Tests: called with Qt's live dialog (never with the system's) once it is shown (after its state
+// was set up), so they can read it, type a name and accept or reject it.
 void SetFileDialogHook(std::function<void(QFileDialog*)> hook);

@@ -24,6 +24,9 @@ void TForm::SetClientSize(int width, int height, int borderWidth) {
     // The window takes the client's fixed size plus whatever sits around it (the
     // menu bar) and cannot be resized by the user.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Windows draws a sizing frame around any window not marked fixed, whatever its
+    // size limits: the mark gives it a single-line border, and no maximise button.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     adjustSize();
 }
 

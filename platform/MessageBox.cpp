@@ -175,6 +175,9 @@ int ShowRealBox(const MessageBoxRequest& request) {
     QEventLoop loop;
     QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // A box is as large as its text: Windows gives it a single-line border, not a
+    // sizing frame. Set last: Qt's box drops the mark while it is set up.
+    box->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     box->show();
     loop.exec(QEventLoop::DialogExec);
 

@@ -27,7 +27,7 @@ if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake
     exit 1
 fi
 cmake --build "$build" -j "$jobs" --target zandrel zandrel-cli wine_paths wine_manifest \
-    wine_companion_probe
+    wine_window wine_companion_probe
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=zandrel-$version

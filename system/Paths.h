@@ -32,4 +32,9 @@ void RemoveEntry(const std::string& path);
 std::string FolderOf(const std::string& path);
 std::string LastComponent(const std::string& path);
 
+// Writes the folder's entries out to the disk, so that a file just created, renamed
+// or linked into it keeps its name after a crash. Best effort: by then the file
+// itself is on the disk, and a folder that cannot be synced leaves nothing to undo.
+void SyncFolder(const std::string& folder);
+
 } // namespace zsys

@@ -21,19 +21,13 @@ add_custom_command(OUTPUT ${ZANDREL_ICON}
                    DEPENDS ${icon_pictures}
                    COMMENT "Making the program's icon")
 
-set(ZANDREL_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
-set(ZANDREL_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0)
-set(ZANDREL_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/zandrel.manifest)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows/zandrel.manifest ${ZANDREL_MANIFEST} @ONLY)
-set(ZANDREL_EXE_NAME zandrel)
-set(ZANDREL_DESCRIPTION "Zandrel 文件加密工具")
-set(ZANDREL_RC ${CMAKE_CURRENT_BINARY_DIR}/zandrel.rc)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows/zandrel.rc.in ${ZANDREL_RC} @ONLY)
-set_source_files_properties(${ZANDREL_RC} PROPERTIES OBJECT_DEPENDS "${ZANDREL_ICON};${ZANDREL_MANIFEST}")
+include(${PROJECT_SOURCE_DIR}/packaging/windows/Resources.cmake)
+zandrel_windows_resources(zandrel "Zandrel 文件加密工具" ${CMAKE_CURRENT_SOURCE_DIR}/windows/zandrel.rc.in
+                          ${CMAKE_CURRENT_SOURCE_DIR}/windows/zandrel.manifest DEPENDS ${ZANDREL_ICON})
 # The icon is made in this folder's build step; the resource compiler needs it first.
 add_custom_target(zandrel_icon DEPENDS ${ZANDREL_ICON})
 
-target_sources(zandrel PRIVATE ${ZANDREL_RC} ${ZANDREL_WINDOWS_QRC})
+target_sources(zandrel PRIVATE ${ZANDREL_WINDOWS_QRC})
 add_dependencies(zandrel zandrel_icon)
 # A GUI program: Windows opens no console for it, and main comes through WinMain.
 set_target_properties(zandrel PROPERTIES WIN32_EXECUTABLE ON)

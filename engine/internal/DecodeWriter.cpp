@@ -77,6 +77,7 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         }
         j = to;
         sinceReport_ += to - from;
+        lastReadPoint_ = job.StreamOffset(afters[to - 1]);
         if (report) {
             writer_.Piece(out + written, to - written);
             written = to;
@@ -91,6 +92,11 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
     if (tokens.zeroAt)
         RaiseByteZero(job.StreamOffset(*tokens.zeroAt));
     return !job.cut.last;
+}
+
+void DecodeWriter::Finish(std::int64_t bytesRead) {
+    if (sinceReport_ > 0 && (writer_.InputSize() < 0 || bytesRead != writer_.InputSize()))
+        Report(lastReadPoint_);
 }
 
 void DecodeWriter::Report(std::int64_t readPoint) {

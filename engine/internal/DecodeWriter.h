@@ -21,6 +21,10 @@ public:
     // bytes read so far, for the report after the input's last number.
     bool Write(const DecodeWindow& job, std::int64_t bytesRead);
     void WindowDone() { writer_.WindowDone(); }
+    // After the last window: the report after the input's last number where no
+    // window gave it, as when the input ended right after a full window, elsewhere
+    // than announced (the window that found the end held no number).
+    void Finish(std::int64_t bytesRead);
 
 private:
     void Report(std::int64_t readPoint);
@@ -30,4 +34,5 @@ private:
     DecoderReportPoints reports_;
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
+    std::int64_t lastReadPoint_ = 0; // after the last number written
 };

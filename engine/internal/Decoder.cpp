@@ -59,6 +59,7 @@ public:
         if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
             RaiseBadKeyLength(key_.KeyLength);
         RunWindows(*this, jobs_, writer_);
+        writer_.Finish(cutter_.BytesRead());
     }
 
     // The stage of the shared loop (RunWindows).

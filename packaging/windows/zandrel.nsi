@@ -73,7 +73,37 @@ Function un.onInit
     !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
+;   RemoveEarlierInstall ROOT MODE
+; An earlier install whose entry is under ROOT (HKLM for every user, HKCU for one,
+; MODE its MultiUser name) is removed by its own uninstaller, silently and in place,
+; unless it is of this kind and in this folder, where the new files replace it. So
+; there is always one installed copy, with one entry in the list of programs. One
+; that cannot be removed (its uninstaller gone, or needing rights this one lacks)
+; stops the install.
+!macro RemoveEarlierInstall ROOT MODE
+    ReadRegStr $0 ${ROOT} "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIfNot} "$0|${MODE}" == "$INSTDIR|$MultiUser.InstallMode"
+        DetailPrint "卸载以前安装在 $0 的 ${PRODUCT}"
+        ClearErrors
+        ${If} ${FileExists} "$0\uninstall.exe"
+            ExecWait '"$0\uninstall.exe" /S /${MODE} _?=$0'
+            ; Run in place, the uninstaller cannot delete itself.
+            Delete "$0\uninstall.exe"
+            RMDir "$0"
+        ${EndIf}
+        ClearErrors
+        ReadRegStr $1 ${ROOT} "${UNINSTALL_KEY}" "InstallLocation"
+        ${IfNot} ${Errors}
+            MessageBox MB_ICONSTOP "以前安装在 $0 的 ${PRODUCT} 无法卸载，请先从“程序和功能”中卸载它。" /SD IDOK
+            Abort
+        ${EndIf}
+    ${EndIf}
+!macroend
+
 Section "Zandrel"
+    !insertmacro RemoveEarlierInstall HKLM AllUsers
+    !insertmacro RemoveEarlierInstall HKCU CurrentUser
     SetOutPath "$INSTDIR"
     ; Files
     File "${STAGE}/zandrel.exe"
@@ -84,7 +114,15 @@ Section "Zandrel"
     File "${STAGE}/LICENSE-Qt.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
+    ; The link's working folder is the current one: for one user, the user's Documents,
+    ; where the first dialog opens. A link for every user cannot name one user's
+    ; folder; it starts in the install folder, which the window leaves for the
+    ; Documents of whoever started it.
+    ${If} $MultiUser.InstallMode == "CurrentUser"
+        SetOutPath "$DOCUMENTS"
+    ${EndIf}
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\zandrel.exe" "" "$INSTDIR\zandrel.exe" 0
+    SetOutPath "$INSTDIR"
 
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

@@ -31,14 +31,6 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 StagedOutput::StagedOutput(const std::string& target, std::string displayName, bool mayReplace,

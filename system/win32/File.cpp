@@ -108,11 +108,13 @@ File File::Create(const std::string& path, Lock lock, std::optional<unsigned> pe
     std::unique_ptr<win32::PrivateAccess> privateAccess =
         permissions ? win32::PrivateAccess::For(*permissions) : nullptr;
     const DWORD rights = GENERIC_READ | GENERIC_WRITE | (privateAccess ? WRITE_DAC : 0);
-    File file(ToNative(OpenChecked(path, rights, OPEN_ALWAYS, lock,
-                                   privateAccess ? privateAccess->Attributes() : nullptr)),
-              path, true);
-    // A file that existed keeps its old DACL unless we replace it.
-    if (privateAccess && !privateAccess->ApplyTo(ToHandle(file.handle_)))
+    HANDLE handle = OpenChecked(path, rights, OPEN_ALWAYS, lock,
+                                privateAccess ? privateAccess->Attributes() : nullptr);
+    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    File file(ToNative(handle), path, true);
+    // A new file has the DACL it was created with; one that existed keeps its old
+    // DACL unless we replace it.
+    if (privateAccess && existed && !privateAccess->ApplyTo(ToHandle(file.handle_)))
         RaiseLast(path);
     file.Truncate(0);
     return file;

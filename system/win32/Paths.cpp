@@ -109,4 +109,8 @@ std::string LastComponent(const std::string& path) {
     return path.substr(separator + 1);
 }
 
+// NTFS journals its folder entries itself; a folder has no data of its own to
+// flush here.
+void SyncFolder(const std::string&) {}
+
 } // namespace zsys

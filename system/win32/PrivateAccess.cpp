@@ -54,9 +54,12 @@ std::unique_ptr<PrivateAccess> PrivateAccess::For(unsigned permissions) {
 
 bool PrivateAccess::ApplyTo(HANDLE file) {
     PACL acl = reinterpret_cast<PACL>(acl_.get());
-    return ::SetSecurityInfo(file, SE_FILE_OBJECT,
-                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                             nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+    const DWORD error = ::SetSecurityInfo(
+        file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+        nullptr, nullptr, acl, nullptr);
+    // It returns its error rather than setting it: the caller reports the last one.
+    ::SetLastError(error);
+    return error == ERROR_SUCCESS;
 }
 
 } // namespace zsys::win32

@@ -13,7 +13,8 @@ public:
     static std::unique_ptr<PrivateAccess> For(unsigned permissions);
 
     SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
-    // Replaces the DACL of an open file (opened with WRITE_DAC); false on failure.
+    // Replaces the DACL of an open file (opened with WRITE_DAC); false on failure,
+    // with the reason as the thread's last error.
     bool ApplyTo(HANDLE file);
 
 private:

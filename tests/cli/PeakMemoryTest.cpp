@@ -80,6 +80,9 @@ struct PeakCase {
     bool encrypt;
     const char* threads; // nullptr for the default
     std::size_t streamBytes;
+    // Digits without a single space: no cipher text, known only at its end, which
+    // the decoder must reach without holding what it read.
+    bool spaceless = false;
 };
 
 class CliPeakMemoryTest : public CliTest, public ::testing::WithParamInterface<PeakCase> {};
@@ -101,8 +104,12 @@ TEST_P(CliPeakMemoryTest, StaysUnderLimit) {
         for (int i = 0; i < (1 << 19); ++i)
             piece += "1 ";
     }
+    if (row.spaceless) {
+        head.clear();
+        piece.assign(1 << 20, '7');
+    }
     const PeakRun run = RunStreaming(args, row.streamBytes, head, piece);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, row.spaceless ? 1 : 0);
 #ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(run.peakKiB, PeakLimitKiB) << "peak resident set " << run.peakKiB / 1024 << " MiB";
 #else
@@ -116,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PeakCase{"Encrypt", true, nullptr, LongStream},
                       PeakCase{"Decrypt", false, nullptr, LongStream},
                       PeakCase{"EncryptOnManyThreads", true, "64", ShorterStream},
-                      PeakCase{"DecryptOnManyThreads", false, "64", LongStream}),
+                      PeakCase{"DecryptOnManyThreads", false, "64", LongStream},
+                      PeakCase{"DecryptDigitsNoSpace", false, nullptr, ShorterStream, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

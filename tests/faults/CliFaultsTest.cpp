@@ -2,6 +2,7 @@
 // files that vanish or shrink under it, inputs and keys that are no regular files,
 // and files it may not read or write, run as an unprivileged user.
 #include "tests/faults/ChildProcess.h"
+#include "tests/faults/CliChild.h"
 #include "tests/faults/FaultFiles.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
-
-ChildResult Cli(std::vector<std::string> arguments, ChildOptions options = {}) {
-    arguments.insert(arguments.begin(), ZANDREL_CLI);
-    options.arguments = std::move(arguments);
-    return RunChild(options);
-}
-
-// The fault layer in front of the child's file calls. A sanitizer runtime would
-// otherwise refuse to start behind a preloaded library.
-std::vector<std::string> FaultEnvironment(const std::string& plan) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" FAULT_LIBRARY, "ZANDREL_FAULT=" + plan,
-            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
-}
 
 int LineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

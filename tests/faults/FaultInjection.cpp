@@ -59,6 +59,8 @@ void ReadEnvironmentOnce() {
         Arm(plan + 7, ZandrelFaultVanish);
     else if (std::strncmp(plan, "shrink:", 7) == 0)
         Arm(plan + 7, ZandrelFaultShrink);
+    else if (std::strncmp(plan, "readerror:", 10) == 0)
+        Arm(plan + 10, ZandrelFaultReadError);
 }
 
 int Kind() {
@@ -80,7 +82,9 @@ void BeforeOpen(int directory, const char* path) {
 
 int AfterOpen(int fd) {
     struct stat info;
-    if (fd >= 0 && Kind() == ZandrelFaultShrink && ::fstat(fd, &info) == 0 && IsTarget(info))
+    const int kind = Kind();
+    if (fd >= 0 && (kind == ZandrelFaultShrink || kind == ZandrelFaultReadError) &&
+        ::fstat(fd, &info) == 0 && IsTarget(info))
         trackedFd = fd;
     return fd;
 }
@@ -93,6 +97,16 @@ void Shrink() {
 
 bool IsTrackedRead(int fd) {
     return fd >= 0 && fd == trackedFd && Kind() == ZandrelFaultShrink;
+}
+
+// A read error stays: every read of the file fails, from its first byte on.
+bool FailsAsUnreadable(int fd) {
+    ReadEnvironmentOnce();
+    if (fd < 0 || fd != trackedFd || armedKind != ZandrelFaultReadError)
+        return false;
+    fired = true;
+    errno = EIO;
+    return true;
 }
 
 bool RefusedAsUnnamed(int flags) {
@@ -201,6 +215,8 @@ ssize_t write(int fd, const void* buffer, size_t count) {
 
 ssize_t read(int fd, void* buffer, size_t count) {
     static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
+    if (FailsAsUnreadable(fd))
+        return -1;
     if (IsTrackedRead(fd))
         Shrink();
     return real(fd, buffer, count);
@@ -209,6 +225,8 @@ ssize_t read(int fd, void* buffer, size_t count) {
 #define ZANDREL_PREAD(name)                                                                        \
     ssize_t name(int fd, void* buffer, size_t count, off_t offset) {                               \
         static const auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>(#name);              \
+        if (FailsAsUnreadable(fd))                                                                 \
+            return -1;                                                                             \
         if (IsTrackedRead(fd))                                                                     \
             Shrink();                                                                              \
         return real(fd, buffer, count, offset);                                                    \

@@ -163,7 +163,9 @@ answer_dialog() {
     dialog=$(find_window "$title") && [[ -n $dialog ]] || fail "no dialog titled $title came up"
     xdotool windowfocus --sync "$dialog"
     grab "$dialog" "$work/before.png"
-    xdotool key --clearmodifiers ctrl+a
+    # End, then Shift+Home selects the name box's text in Qt's dialog and in the
+    # system's on Windows, whose plain edit box takes no Ctrl+A.
+    xdotool key --clearmodifiers End shift+Home
     xdotool type --delay 15 "$name"
     shoot_changed "$dialog" "$work/before.png" "$step"
     xdotool key Return

@@ -131,6 +131,47 @@ private slots:
         SetProgramDirectoryOverride(QString());
         QCOMPARE(ProgramDirectory(), real + QLatin1Char('/'));
     }
+
+    // Started in its own folder, by any spelling of it, the program moves to the
+    // user's Documents; started elsewhere, or with no Documents, it stays.
+    void leavesTheProgramDirectoryForDocuments_data() {
+        QTest::addColumn<QString>("startIn"); // relative to the home folder
+        QTest::addColumn<bool>("documentsExist");
+        QTest::addColumn<QString>("endIn");
+        QTest::newRow("its own folder") << "程序" << true << "Documents";
+        QTest::newRow("its own folder, spelt otherwise") << "程序/../程序/." << true << "Documents";
+        QTest::newRow("another folder") << "工作" << true << "工作";
+        QTest::newRow("no Documents") << "程序" << false << "程序";
+    }
+    void leavesTheProgramDirectoryForDocuments() {
+        QFETCH(QString, startIn);
+        QFETCH(bool, documentsExist);
+        QFETCH(QString, endIn);
+        QTemporaryDir home(root.filePath(QStringLiteral("家 XXXXXX")));
+        const QDir folder(home.path());
+        QVERIFY(folder.mkdir(QStringLiteral("程序")) && folder.mkdir(QStringLiteral("工作")));
+        if (documentsExist)
+            QVERIFY(folder.mkdir(QStringLiteral("Documents")));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        // Where user-dirs.dirs would name another Documents.
+        const bool configSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        SetProgramDirectoryOverride(folder.filePath(QStringLiteral("程序")));
+        QVERIFY(QDir::setCurrent(folder.filePath(startIn)));
+
+        LeaveProgramDirectory();
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(oldCurrent);
+        qputenv("HOME", oldHome);
+        if (configSet)
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(QDir(current), QDir(folder.filePath(endIn)));
+    }
 };
 
 ZANDREL_TEST_MAIN(ShellTest)

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSignalSpy>
@@ -38,6 +39,11 @@ private slots:
     void longHintIsTheTextAfterTheFirstBar();
     void hintIsAPropertyNeverATooltip();
     void cursorBelongsToOneControl();
+
+    // --- button ---
+    void keysThatPressAFocusedButton_data();
+    void keysThatPressAFocusedButton();
+    void aHeldEnterPressesOnce();
 
     // --- labelled edit ---
     void labelSitsThreePixelsAboveTheEdit_data();
@@ -235,6 +241,50 @@ void WidgetsTest::labelKeepsItsPressToItself() {
     QTest::mouseDClick(label, Qt::LeftButton);
     QCOMPARE(labelDouble.count(), 1);
     QCOMPARE(panelPress.count(), 0);
+}
+
+// --- button --------------------------------------------------------------------
+
+void WidgetsTest::keysThatPressAFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("presses");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::AltModifier)
+                               << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << false;
+}
+
+void WidgetsTest::keysThatPressAFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, presses);
+    QWidget window;
+    auto* button = new TButton(QStringLiteral("开始加密"), &window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::keyClick(button, Qt::Key(key), modifiers);
+    QCOMPARE(clicked.count(), presses ? 1 : 0);
+}
+
+void WidgetsTest::aHeldEnterPressesOnce() {
+    TButton button(QStringLiteral("创建..."), nullptr);
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    for (const bool repeated : {false, true, true}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                        repeated);
+        QCoreApplication::sendEvent(&button, &press);
+        QVERIFY(press.isAccepted());
+    }
+    QCOMPARE(clicked.count(), 1);
 }
 
 // --- panel and bevel -------------------------------------------------------------

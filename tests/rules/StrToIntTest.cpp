@@ -16,6 +16,9 @@ TEST(RulesStrToInt, AcceptedAndRejectedTexts) {
         {"X1F", 31},
         {"0x1A", 26},
         {"0XfF", 255},
+        {"0xabcdef", 0xabcdef}, // every letter digit, in both cases
+        {"$ABCDEF", 0xABCDEF},
+        {"$9876543", 0x9876543},
         {" $7FFFFFFF", 2147483647},
         {"$FFFFFFFF", -1}, // a 32-bit pattern
         {"0x80000000", -2147483647 - 1},
@@ -38,6 +41,9 @@ TEST(RulesStrToInt, AcceptedAndRejectedTexts) {
         {"+0x10", std::nullopt},
         {"$-1", std::nullopt},
         {"$G", std::nullopt},
+        {"$1:", std::nullopt}, // the bytes between the digits and the letters
+        {"x@", std::nullopt},
+        {"$`", std::nullopt},
         {"1e3", std::nullopt},
         {"１２", std::nullopt}, // full-width digits
     };

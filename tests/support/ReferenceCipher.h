@@ -16,6 +16,8 @@ struct ReferenceResult {
     // The decoder's failure for a text that is no cipher text at all: empty, or
     // without a single space (failedAt is then 0).
     bool notCipherText = false;
+    // The decoder's key position outside the key that failedAt's number leads to.
+    std::optional<std::int64_t> failedKeyPosition;
 };
 
 inline std::int64_t ReferencePosition(std::int64_t p, std::int64_t s, std::int64_t length) {
@@ -143,6 +145,7 @@ inline ReferenceResult ReferenceDecode(const KeyBuffer& key, std::span<const std
         const std::int64_t q = ReferencePosition(*e, f, length);
         if (q < 0 || q >= length) {
             result.failedAt = start;
+            result.failedKeyPosition = q;
             return result;
         }
         result.output += static_cast<char>(key.bytes[static_cast<std::size_t>(q)]);

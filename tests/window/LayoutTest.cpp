@@ -3,6 +3,8 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -227,6 +229,31 @@ private slots:
             widget = widget->nextInFocusChain();
         } while (widget != w.Button1);
         QCOMPARE(order, expected);
+    }
+
+    // The first stop of the tab order has the focus when the window first shows, so
+    // Space or Enter right after the start opens the create command's save dialog.
+    void firstFocusIsTheCreateButton() {
+        WindowFixture fresh;
+        fresh->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fresh.get()));
+        QCOMPARE(QApplication::focusWidget(), fresh->Button1);
+    }
+
+    // Enter presses whichever of the three buttons has the focus: the create command
+    // opens its save dialog, the cipher commands stop at their first check.
+    void enterPressesTheFocusedButton() {
+        TVuvirOvuzM& w = *window;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        BoxRecorder boxes;
+        FileDialogAnswer cancel([](QFileDialog* dialog) { AnswerWithName(dialog, QString()); });
+        for (TButton* button : {w.Button1, w.Button2, w.Button3}) {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QCOMPARE(cancel.Answered(), 1);
+        QCOMPARE(boxes.Texts(), QStringList({"密匙文件错误！", "密匙文件错误！"}));
     }
 
     void menuBar() {

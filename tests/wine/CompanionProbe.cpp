@@ -1,5 +1,7 @@
-// Stands in for the companion program: records the argument string it was started
-// with in companion-started.txt beside itself, then ends. No window, no console.
+// Stands in for the companion program: records in companion-started.txt beside itself
+// the argument string it was started with, on the first line, and the show command
+// it was given on the second ("none" when the starter set none). No window, no
+// console.
 #include <windows.h>
 
 #include <string>
@@ -16,7 +18,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
-    const std::wstring text(arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    ::GetStartupInfoW(&startup);
+    const std::wstring text =
+        std::wstring(arguments) + L"\n" +
+        ((startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_wstring(startup.wShowWindow)
+                                                  : std::wstring(L"none")) +
+        L"\n";
     const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                             nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(bytes), '\0');

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# The Windows window as a user gets it, under wine in a prefix of its own: silent
-# install into the folder /D= names, the window's checks and the journey against the
+# The Windows window as a user gets it, under wine in a prefix of its own: the
+# programs' resources; silent install into the folder /D= names; zandrel-cli.exe in a
+# folder deeper than 260 characters; the window's checks and the journey against the
 # installed zandrel.exe (the journey once in a folder with a Chinese name, its cipher
-# text decrypted by this machine's zandrel-cli), the readme through the shell, the
-# companion program, Qt's texts, the file layer and the manifest on the Windows
-# build, the silent uninstall, and an install and uninstall for the current user
-# only. Screenshots go to BUILD_DIR/artifacts/.
+# text decrypted by this machine's zandrel-cli, its key closed to others); the first
+# focus and the starting folder; the readme through the shell; the companion program
+# and the show command it gets; --help and --version; the window's frame, focus,
+# shell starts, system dialogs and long paths (wine_window), Qt's texts, the file layer, a key's
+# access list and the manifest on the Windows build; a second install into another
+# folder, which replaces the first; the silent uninstall; and an install and
+# uninstall for the current user only. Screenshots go to BUILD_DIR/artifacts/.
 #   bash tests/wine/run.sh BUILD_DIR        (after scripts/windows-app.sh BUILD_DIR)
 #
-# What wine cannot show: the manifest's DPI and supported-OS entries (wine reads
-# only its UTF-8 code page, which the paths test checks), SimSun and Microsoft YaHei (not in wine: the Linux faces stand in), the
-# installer's elevation prompt and the per-machine/per-user choice (everyone is an
-# administrator in a wine prefix, so /CurrentUser stands for a user without the
-# right), Chinese glyphs in
-# wine's Notepad (its font has none: the readme's characters show as one box each,
-# so the window title is what is checked), a real Start menu
-# (the entry is checked as the .lnk file the shell would show), and Explorer's
-# reading of the zip's UTF-8 flag (checked on the zip itself).
+# What wine cannot show: the manifest's DPI, supported-OS and long-path entries (wine
+# reads only its UTF-8 code page, which the manifest test checks, and has no 260-
+# character limit of its own to lift), SimSun and Microsoft YaHei (not in wine: the
+# Linux faces stand in), the installer's elevation prompt and the per-machine/per-
+# user choice (everyone is an administrator in a wine prefix, so /CurrentUser stands
+# for a user without the right), access lists as NTFS keeps them (wine maps them to
+# Unix mode bits), a real Start menu (the entry is checked as the .lnk file the
+# shell would show), and Explorer's reading of the zip's UTF-8 flag (checked on the
+# zip itself). The prefix runs under the C.UTF-8 locale, where wine's Notepad has no
+# Chinese font and shows the readme's characters as boxes (under a Chinese locale it
+# shows them), so the readme's window title is what is checked.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath "$1")
@@ -111,6 +117,18 @@ text = zipfile.ZipFile(sys.argv[1]).read(readme)
 assert text.startswith(b"\xef\xbb\xbf") and b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), "not BOM and CRLF"
 EOF
 
+step "the programs' resources"
+python3 - "$build/bin/zandrel.exe" "$build/bin/zandrel-cli.exe" <<'EOF' && pass "both programs carry version information and a long-path-aware UTF-8 manifest" || failed "the programs' resources"
+import sys
+for exe in sys.argv[1:]:
+    data = open(exe, "rb").read()
+    name = exe.rsplit("/", 1)[-1]
+    for text in ("OriginalFilename", name, "ProductVersion"):
+        assert text.encode("utf-16-le") in data, f"{name}: no {text} in its version information"
+    for text in (b"<activeCodePage", b">UTF-8<", b"<longPathAware", b"supportedOS"):
+        assert text in data, f"{name}: no {text.decode()} in its manifest"
+EOF
+
 step "silent install with /D="
 install_win='C:\工具\Zandrel'
 install=$drive_c/工具/Zandrel
@@ -131,6 +149,24 @@ else
 fi
 end_wine
 
+step "paths longer than 260 characters with zandrel-cli.exe"
+deep=$scratch/长路径
+while ((${#deep} < 300)); do deep+=/a-folder-name-of-forty-characters-or-so; done
+mkdir -p "$deep"
+# Z: is the Linux root; winepath itself cuts its answers at 260 characters.
+deep_win="Z:${deep//\//\\}"
+head -c 5000 /dev/urandom >"$deep/plain.bin"
+if ((${#deep_win} > 260)) &&
+    wine "$install/zandrel-cli.exe" keygen "$deep_win\\密匙.key" </dev/null &&
+    wine "$install/zandrel-cli.exe" encrypt -q -k "$deep_win\\密匙.key" "$deep_win\\plain.bin" "$deep_win\\cipher.txt" </dev/null &&
+    wine "$install/zandrel-cli.exe" decrypt -q -k "$deep_win\\密匙.key" "$deep_win\\cipher.txt" "$deep_win\\back.bin" </dev/null &&
+    cmp -s "$deep/plain.bin" "$deep/back.bin"; then
+    pass "a key, a cipher text and its decryption in a folder of ${#deep_win} characters"
+else
+    failed "zandrel-cli.exe in a folder of ${#deep_win} characters"
+fi
+end_wine
+
 # The companion program beside the window, where the window looks for it at start-up.
 cp "$build/bin/Pellivox.exe" "$install/" || failed "no install folder for the companion program"
 export ZANDREL_EXE="$install/zandrel.exe"
@@ -140,10 +176,13 @@ step "the installed window"
 rm -f "$install/companion-started.txt"
 if bash "$root/tests/xvfb/main-window.sh" "$runner" "$artifacts"; then pass "main window"; else failed "main window"; fi
 kill_wine
-if [[ $(cat "$install/companion-started.txt" 2>/dev/null) == 1 ]]; then
-    pass "the companion program beside the window was started with \"1\""
+# The probe's record: the argument string, then the show command (8: SW_SHOWNA, shown
+# without taking the activation from the window).
+started=$(cat "$install/companion-started.txt" 2>/dev/null | tr '\n' ' ' || true)
+if [[ $started == "1 8 " ]]; then
+    pass "the companion program beside the window was started with \"1\" and show command 8"
 else
-    failed "the companion program was not started with \"1\""
+    failed "the companion program was not started with \"1\" and show command 8 (got: ${started:-nothing})"
 fi
 
 step "the installed window in English"
@@ -171,6 +210,52 @@ if [[ -f $kept/cipher.txt ]] &&
 else
     failed "the Linux zandrel-cli did not decrypt the window's cipher text to the original"
 fi
+
+# Wine keeps no access lists of files: it turns the key's list, the user's alone,
+# into Unix mode bits, which the copy kept.
+if [[ -f $kept/journey.key ]] && key_mode=$(stat -c %a "$kept/journey.key") &&
+    (((8#$key_mode & 8#007) == 0)); then
+    pass "the window's key is closed to others (mode $key_mode as wine maps its access list)"
+else
+    failed "the window's key is open to others (mode ${key_mode:-none})"
+fi
+
+step "the first focus, and Documents when started in the install folder"
+# Started in its install folder, as a link for every user starts it: the window
+# moves to the user's Documents, where its save dialog then opens.
+documents=$(ls -d "$drive_c"/users/*/Documents | grep -v /Public/ | head -n 1)
+rm -f "$documents/first-focus.key"
+(cd "$install" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
+window_pid=$!
+if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
+    xdotool windowfocus --sync "$window"
+    # The create button has the first focus: Space right after the start makes a key
+    # and opens its save dialog, the system's; a bare name saves the key in the
+    # folder the dialog started in.
+    xdotool key --window "$window" space
+    if dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2 保存为：$' | head -n 1) &&
+        [[ -n $dialog ]]; then
+        pass "Space right after the start pressed the create button: its save dialog came up"
+        xdotool type --window "$dialog" first-focus
+        xdotool key --window "$dialog" Return
+        for ((tries = 300; tries > 0; tries--)); do
+            [[ -f $documents/first-focus.key ]] && break
+            sleep 0.1
+        done
+        if [[ -f $documents/first-focus.key ]]; then
+            pass "started in its install folder, the window saved a bare name in Documents"
+        else
+            failed "no first-focus.key in ${documents#"$drive_c"/}: the dialog started elsewhere"
+        fi
+        rm -f "$documents/first-focus.key"
+    else
+        failed "Space right after the start opened no save dialog: the first focus is elsewhere"
+    fi
+else
+    failed "the window did not come up"
+fi
+kill_wine
+wait "$window_pid" 2>/dev/null || true
 
 step "the readme through the shell"
 # Wine's notepad opens .txt; the association is set here so the step does not
@@ -203,6 +288,33 @@ fi
 kill_wine
 wait "$window_pid" 2>/dev/null || true
 
+step "--help and --version of the window"
+# With standard output redirected the text goes there; started as Explorer starts
+# it, with none, into a box.
+if [[ $(wine "$build/bin/zandrel.exe" --version </dev/null 2>/dev/null | tr -d '\r') == "zandrel 1.2" ]]; then
+    pass "--version with its output redirected prints it"
+else
+    failed "--version with its output redirected printed no version"
+fi
+end_wine
+(wine cmd /c start "" "$(winepath -w "$build/bin/zandrel.exe")" --help </dev/null >/dev/null 2>&1 &)
+if box=$(timeout 60 xdotool search --sync --onlyvisible --name '^zandrel$' | head -n 1) && [[ -n $box ]]; then
+    import -window "$box" "$artifacts/help-box.png" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    pass "--help with no standard output shows a box (screenshot: $artifacts/help-box.png)"
+else
+    failed "--help with no standard output showed no box"
+fi
+kill_wine
+
+step "the window's frame, focus, dialogs and long paths on Windows"
+if (cd "$scratch" && timeout 300 wine "$build/bin/wine_window.exe" </dev/null); then
+    pass "fixed frames, first focus, show command 8, the system's dialogs fill the fields, long paths"
+else
+    failed "wine_window"
+fi
+kill_wine
+
 step "Qt's texts and the file layer on the Windows build"
 if (cd "$scratch/文件夹" && wine "$build/bin/wine_paths.exe" </dev/null); then
     pass "Qt's dialog texts are Chinese; paths in a Chinese folder work"
@@ -216,20 +328,51 @@ else
 fi
 end_wine
 
-step "silent uninstall"
+step "a second install into another folder replaces the first"
 rm -f "$install/companion-started.txt"
-# The uninstaller runs a copy of itself from the temporary folder and returns at
-# once; the wait for the server is the wait for that copy.
-wine "$install/uninstall.exe" /S </dev/null || failed "the uninstaller ended with status $?"
+second_win='C:\Second\Zandrel'
+second=$drive_c/Second/Zandrel
+wine "${setups[0]}" /S "/D=$second_win" </dev/null || failed "the second installer ended with status $?"
 end_wine
 left=$(cd "$install" 2>/dev/null && ls -A)
 if [[ $left == Pellivox.exe ]]; then
-    pass "every installed file removed, the file added beside them kept"
+    pass "the first copy's files removed, the file added beside them kept"
 else
-    failed "left in the install folder: ${left:-nothing} (expected the added Pellivox.exe only)"
+    failed "left in the first install folder: ${left:-nothing} (expected the added Pellivox.exe only)"
 fi
 rm -f "$install/Pellivox.exe"
-[[ -z $(ls -A "$install" 2>/dev/null) ]] && pass "the install folder is empty" || failed "the install folder is not empty"
+missing=()
+for file in "${installed[@]}"; do [[ -f $second/$file ]] || missing+=("$file"); done
+((${#missing[@]} == 0)) && pass "installed into $second_win" || failed "not installed into $second_win: ${missing[*]}"
+location=$(wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+if [[ $location == "$second_win" ]]; then
+    pass "one entry in the list of installed programs, for $second_win"
+else
+    failed "the entry names ${location:-no folder}, not $second_win"
+fi
+end_wine
+# Once more into the same folder: installed over, with its one entry.
+wine "${setups[0]}" /S "/D=$second_win" </dev/null || failed "the installer into the same folder ended with status $?"
+end_wine
+missing=()
+for file in "${installed[@]}"; do [[ -f $second/$file ]] || missing+=("$file"); done
+location=$(wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+if ((${#missing[@]} == 0)) && [[ $location == "$second_win" ]]; then
+    pass "installed again into the same folder, with the one entry"
+else
+    failed "installing into the same folder: missing ${missing[*]:-nothing}, entry for ${location:-no folder}"
+fi
+end_wine
+
+step "silent uninstall"
+# The uninstaller runs a copy of itself from the temporary folder and returns at
+# once; the wait for the server is the wait for that copy.
+wine "$second/uninstall.exe" /S </dev/null || failed "the uninstaller ended with status $?"
+end_wine
+for folder in "$install" "$second"; do
+    left=$(ls -A "$folder" 2>/dev/null || true)
+    [[ -z $left ]] && pass "nothing left in $folder" || failed "left in $folder: $left"
+done
 [[ ! -e $shortcut ]] || failed "the Start-menu entry is still there"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then failed "the uninstall entry is still there"; fi
 end_wine
@@ -243,6 +386,13 @@ user_install=$(ls -d "$drive_c"/users/*/AppData/Local/Programs/Zandrel 2>/dev/nu
 user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zandrel'
 if [[ -n $user_install && -f $user_install/zandrel.exe ]] && wine reg query "$user_key" >/dev/null 2>&1; then
     pass "installed into ${user_install#"$drive_c"/} with the entry in the user's list"
+    user_link=$(ls "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Zandrel.lnk 2>/dev/null | head -n 1)
+    if working=$(python3 "$root/tests/wine/link-working-folder.py" "$user_link") &&
+        [[ $working == *'\Documents' ]]; then
+        pass "the user's Start-menu link starts in $working"
+    else
+        failed "the user's Start-menu link starts in ${working:-no folder}, not the user's Documents"
+    fi
     wine "$user_install/uninstall.exe" /S </dev/null || failed "the per-user uninstaller ended with status $?"
     end_wine
     [[ ! -e $user_install ]] && pass "the per-user uninstall removed its folder" ||
