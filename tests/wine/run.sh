@@ -225,7 +225,7 @@ step "the first focus, and Documents when started in the install folder"
 # moves to the user's Documents, where its save dialog then opens.
 documents=$(ls -d "$drive_c"/users/*/Documents | grep -v /Public/ | head -n 1)
 rm -f "$documents/first-focus.key"
-(cd "$install" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
+(cd "$install" && exec bash "$runner") >/dev/null 2>&1 &
 window_pid=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
     xdotool windowfocus --sync "$window"
