@@ -89,7 +89,7 @@ TPanel* AddPanel(QWidget* parent, const char* name, const QRect& bounds, TBevelC
 Tgywm::Tgywm(QWidget* Owner) : TForm(Owner) {
     RegisterAboutResources();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setWindowTitle(QStringLiteral("关于 Zandrel"));
+    setWindowTitle(tr("关于 Zandrel"));
     setWindowIcon(ZandrelIcon());
     BuildLayout();
     OnShow = [this] { FormShow(this); };
@@ -116,7 +116,7 @@ void Tgywm::BuildLayout() {
     Panel1->setFont(MakeFont(SongFont, 14, true));
     PaintTextBlack(Panel1);
     Panel1->SetAlignment(taCenter);
-    Panel1->SetCaption(QStringLiteral("Korvane软件实验室"));
+    Panel1->SetCaption(tr("Korvane软件实验室"));
 
     Panel3 = AddPanel(Client(), "Panel3", QRect(0, 41, ClientWidth, 290), bvRaised, bvLowered);
     Panel3->SetBorderWidth(2);
@@ -125,8 +125,11 @@ void Tgywm::BuildLayout() {
     Panel4->setFont(MakeFont(SongFont, 12, true));
     PaintTextBlack(Panel4);
     Panel4->SetAlignment(taCenter);
-    Panel4->SetCaption(QStringLiteral("关闭"));
+    Panel4->SetCaption(tr("关闭"));
     SetCursor(Panel4, crHandPoint);
+    // Read out as what it is: the box's one button.
+    Panel4->SetAccessibleRole(QAccessible::Button);
+    Panel1->SetAccessibleRole(QAccessible::TitleBar);
 
     Image1 = new QLabel(Panel3);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -139,22 +142,22 @@ void Tgywm::BuildLayout() {
     Label2 = AddLabel(Panel3, "Label2", 91, 26, QStringLiteral("Zandrel"), MakeFont(KaiFont, 16));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFixedSize(160, 16);
-    Label4 = AddLabel(Panel3, "Label4", 132, 52, QStringLiteral("简体中文v1.2"));
-    Label5 = AddLabel(Panel3, "Label5", 141, 68, QStringLiteral("自由绿色"));
-    Label8 = AddLabel(Panel3, "Label8", 129, 83, QStringLiteral("免费使用与传播"));
-    Label3 = AddLabel(Panel3, "Label3", 120, 104, QStringLiteral("Korvane软件·开发组"));
+    Label4 = AddLabel(Panel3, "Label4", 132, 52, tr("简体中文v1.2"));
+    Label5 = AddLabel(Panel3, "Label5", 141, 68, tr("自由绿色"));
+    Label8 = AddLabel(Panel3, "Label8", 129, 83, tr("免费使用与传播"));
+    Label3 = AddLabel(Panel3, "Label3", 120, 104, tr("Korvane软件·开发组"));
 
     Label1 = AddLabel(Panel3, "Label1", 15, 150,
-                      QStringLiteral("    尽管有一种境界永远不能达到，因为这个世界有太多的偶然，"
-                                     "太多的无奈，太多的不理解......但我相信有了真诚，"
-                                     "梦想将不再遥远！"));
+                      tr("    尽管有一种境界永远不能达到，因为这个世界有太多的偶然，"
+                         "太多的无奈，太多的不理解......但我相信有了真诚，"
+                         "梦想将不再遥远！"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setFixedSize(239, 62);
 
-    Label6 = AddLabel(Panel3, "Label6", 32, 229, QStringLiteral("本机物理内存："));
+    Label6 = AddLabel(Panel3, "Label6", 32, 229, tr("本机物理内存："));
     PhysMem = AddLabel(Panel3, "PhysMem", 160, 229, QString());
-    Label7 = AddLabel(Panel3, "Label7", 33, 250, QStringLiteral("已经使用："));
+    Label7 = AddLabel(Panel3, "Label7", 33, 250, tr("已经使用："));
     mm = AddLabel(Panel3, "mm", 160, 250, QString());
 
     BindMouse(this, Panel1, &TPanel::MouseDown, &Tgywm::Panel1MouseDown);

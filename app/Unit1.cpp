@@ -35,11 +35,13 @@ constexpr int GroupBoxFrame = 2;
 const QString WindowFontName = QStringLiteral("宋体");
 constexpr int WindowFontPixels = 12;
 
-const QString KeyFilter = QStringLiteral("密匙文件[*.KEY]|*.key");
-const QString AllFilesFilter = QStringLiteral("所有文件[*.*]|*.*");
-const QString OutputFilter = QStringLiteral("所有文件[*.*]|*.*|TXT文本[*.TXT]|*.txt");
+// The filters' shown texts are translated; their patterns stay as they are.
+const char* const AllFilesFilter = QT_TRANSLATE_NOOP("TVuvirOvuzM", "所有文件[*.*]|*.*");
+const char* const OutputFilter =
+    QT_TRANSLATE_NOOP("TVuvirOvuzM", "所有文件[*.*]|*.*|TXT文本[*.TXT]|*.txt");
 
-const QString Label2Text = QStringLiteral(
+const char* const Label2Text = QT_TRANSLATE_NOOP(
+    "TVuvirOvuzM",
     "    请先点击[创建]按钮建立一个随机内容的密匙文件，文件的解密加密都需要密匙文件，"
     "请一定谨慎保存。最好每个想加密的文件使用单独密匙。即使密匙文件丢失，"
     "您加密过的文件也并不意味着将被破解，它只表示您也将不能知道这些文件是什么内容！");
@@ -155,9 +157,9 @@ void TVuvirOvuzM::BuildLayout() {
     setFont(font);
 
     SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->Title = QStringLiteral("Zandrelv1.2 保存为：");
+    SaveDialog1->Title = tr("Zandrelv1.2 保存为：");
     OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->Title = QStringLiteral("Zandrelv1.2 打开文件：");
+    OpenDialog1->Title = tr("Zandrelv1.2 打开文件：");
 
     QWidget* client = Client();
     SetClientSize(ClientWidth, ClientHeight, FormBorderWidth);
@@ -176,35 +178,32 @@ void TVuvirOvuzM::BuildLayout() {
     Notebook1->SetActivePage(QStringLiteral("1"));
     FreeArea pageArea(QRect(QPoint(0, 0), Notebook1->size()));
 
-    GroupBox1 = new EtchedGroupBox(QStringLiteral("创建密匙文件"), page);
-    GroupBox2 = new EtchedGroupBox(QStringLiteral("加密或解密文件"), page);
+    GroupBox1 = new EtchedGroupBox(tr("创建密匙文件"), page);
+    GroupBox2 = new EtchedGroupBox(tr("加密或解密文件"), page);
     GroupBox2->setGeometry(pageArea.TakeBottom(220));
     GroupBox1->setGeometry(pageArea.TakeRest());
-    SetHint(GroupBox1, QStringLiteral("创建密匙文件相关操作。"));
-    SetHint(GroupBox2, QStringLiteral("加密或解密文件相关操作。"));
+    SetHint(GroupBox1, tr("创建密匙文件相关操作。"));
+    SetHint(GroupBox2, tr("加密或解密文件相关操作。"));
 
     Label2 = new TLabel(GroupBox1);
     Label2->setGeometry(7, 12, 373, 67);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label2->setText(Label2Text);
-    Button1 = MakeButton(GroupBox1, QRect(391, 19, 72, 52), QStringLiteral("创建..."),
-                         QStringLiteral("创建随机KEY文件"));
+    Label2->setText(tr(Label2Text));
+    Button1 = MakeButton(GroupBox1, QRect(391, 19, 72, 52), tr("创建..."), tr("创建随机KEY文件"));
 
     // Created in the order of the group's tab stops.
-    LabeledEdit1 = MakeLabeledEdit(GroupBox2, QRect(10, 169, 181, 20),
-                                   QStringLiteral("改变这个随机数(在这里双击鼠标)："));
-    SetHint(LabeledEdit1, QStringLiteral("此选项加密时使用"));
-    Button2 = MakeButton(GroupBox2, QRect(250, 158, 100, 30), QStringLiteral("开始加密"),
-                         QStringLiteral("开始加密"));
+    LabeledEdit1 =
+        MakeLabeledEdit(GroupBox2, QRect(10, 169, 181, 20), tr("改变这个随机数(在这里双击鼠标)："));
+    SetHint(LabeledEdit1, tr("此选项加密时使用"));
+    Button2 = MakeButton(GroupBox2, QRect(250, 158, 100, 30), tr("开始加密"), tr("开始加密"));
     LabeledEdit2 = MakeLabeledEdit(GroupBox2, QRect(10, 80, 453, 20),
-                                   QStringLiteral("您想要加密或解密的文件(在这里双击鼠标)："));
+                                   tr("您想要加密或解密的文件(在这里双击鼠标)："));
     LabeledEdit3 = MakeLabeledEdit(GroupBox2, QRect(10, 38, 454, 20),
-                                   QStringLiteral("打开一个密匙文件(在这里双击鼠标)："));
-    LabeledEdit4 = MakeLabeledEdit(GroupBox2, QRect(10, 124, 453, 20),
-                                   QStringLiteral("输出的文件(在这里双击鼠标)："));
-    Button3 = MakeButton(GroupBox2, QRect(363, 158, 100, 30), QStringLiteral("开始解密"),
-                         QStringLiteral("开始解密"));
+                                   tr("打开一个密匙文件(在这里双击鼠标)："));
+    LabeledEdit4 =
+        MakeLabeledEdit(GroupBox2, QRect(10, 124, 453, 20), tr("输出的文件(在这里双击鼠标)："));
+    Button3 = MakeButton(GroupBox2, QRect(363, 158, 100, 30), tr("开始解密"), tr("开始解密"));
 
     ProgressBar1 = new TProgressBar(GroupBox2);
     FreeArea groupArea(
@@ -213,7 +212,7 @@ void TVuvirOvuzM::BuildLayout() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    SetHint(ProgressBar1, QStringLiteral("加密或解密进度。"));
+    SetHint(ProgressBar1, tr("加密或解密进度。"));
 
     // The progress bar takes no focus, so the chain ends at Button3.
     QWidget::setTabOrder(Button1, LabeledEdit1);
@@ -226,6 +225,8 @@ void TVuvirOvuzM::BuildLayout() {
     // platform, rather than whatever the window system's activation picks.
     Button1->setFocus();
 
+    DescribeForScreenReaders();
+
     Bind(this, Button1, &QPushButton::clicked, &TVuvirOvuzM::Button1Click);
     Bind(this, Button2, &QPushButton::clicked, &TVuvirOvuzM::Button2Click);
     Bind(this, Button3, &QPushButton::clicked, &TVuvirOvuzM::Button3Click);
@@ -234,6 +235,19 @@ void TVuvirOvuzM::BuildLayout() {
     Bind(this, LabeledEdit3, &TLabeledEdit::DblClick, &TVuvirOvuzM::LabeledEdit3DblClick);
     Bind(this, LabeledEdit4, &TLabeledEdit::DblClick, &TVuvirOvuzM::LabeledEdit4DblClick);
     AcceptFileDrops();
+}
+
+void TVuvirOvuzM::DescribeForScreenReaders() {
+    // Left to Qt, every field would be named by its group's title.
+    for (TLabeledEdit* field : {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4})
+        field->setAccessibleName(field->EditLabel->text());
+    ProgressBar1->setAccessibleName(HintOf(ProgressBar1));
+    // Each control is described by what the status line shows over it.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             Button1, LabeledEdit1, Button2, LabeledEdit2, LabeledEdit3, LabeledEdit4, Button3})
+        control->setAccessibleDescription(EffectiveLongHint(control));
+    // The status line's messages are announced as they come.
+    Panel1->SetAccessibleRole(QAccessible::StatusBar);
 }
 
 void TVuvirOvuzM::AcceptFileDrops() {
@@ -268,25 +282,25 @@ void TVuvirOvuzM::FileDropped(TLabeledEdit* field, bool& flag, const QString& pa
 void TVuvirOvuzM::BuildMenu() {
     MainMenu1 = new QMenuBar(this);
 
-    A1 = MainMenu1->addMenu(QStringLiteral("&H.帮助"));
+    A1 = MainMenu1->addMenu(tr("&H.帮助"));
     A1->setFont(font()); // a drop-down is a window of its own and inherits no font
-    N2 = A1->addAction(QStringLiteral("关于..."));
+    N2 = A1->addAction(tr("关于..."));
     N7 = A1->addSeparator();
-    N4 = A1->addAction(QStringLiteral("查看其它软件..."));
-    N5 = A1->addAction(QStringLiteral("荣誉榜..."));
-    N6 = A1->addAction(QStringLiteral("联系我..."));
-    N15 = A1->addAction(QStringLiteral("战略合作..."));
-    N14 = A1->addAction(QStringLiteral("公益广告..."));
+    N4 = A1->addAction(tr("查看其它软件..."));
+    N5 = A1->addAction(tr("荣誉榜..."));
+    N6 = A1->addAction(tr("联系我..."));
+    N15 = A1->addAction(tr("战略合作..."));
+    N14 = A1->addAction(tr("公益广告..."));
     N8 = A1->addSeparator();
-    N3 = A1->addAction(QStringLiteral("简介..."));
-    N9 = A1->addAction(QStringLiteral("操作指南..."));
+    N3 = A1->addAction(tr("简介..."));
+    N9 = A1->addAction(tr("操作指南..."));
     N10 = A1->addSeparator();
-    N11 = A1->addAction(QStringLiteral("退出"));
+    N11 = A1->addAction(tr("退出"));
     N11->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    N13 = MainMenu1->addAction(QStringLiteral("&A.关于"));
-    N12 = MainMenu1->addAction(QStringLiteral("&S.Korvane软件"));
-    N1 = MainMenu1->addAction(QStringLiteral("&E.退出"));
+    N13 = MainMenu1->addAction(tr("&A.关于"));
+    N12 = MainMenu1->addAction(tr("&S.Korvane软件"));
+    N1 = MainMenu1->addAction(tr("&E.退出"));
 
     const std::pair<QAction*, Handler> bindings[] = {
         {N2, &TVuvirOvuzM::N2Click},  {N4, &TVuvirOvuzM::N4Click},   {N5, &TVuvirOvuzM::N5Click},
@@ -321,13 +335,17 @@ void TVuvirOvuzM::ApplicationHint(TObject*) {
     Panel1->SetCaption(runs_.Working().isEmpty() ? Application->Hint : runs_.Status());
 }
 
+QString TVuvirOvuzM::KeyFileFilter() {
+    return tr("密匙文件[*.KEY]|*.key");
+}
+
 void TVuvirOvuzM::LabeledEdit1DblClick(TObject*) {
     LabeledEdit1->setText(IntToStr(ProgramRandomSource().NewStartNumber()));
 }
 
 void TVuvirOvuzM::LabeledEdit3DblClick(TObject*) {
     OpenDialog1->DefaultExt = QStringLiteral(".key");
-    OpenDialog1->Filter = KeyFilter;
+    OpenDialog1->Filter = KeyFileFilter();
     if (OpenDialog1->Execute()) {
         LabeledEdit3->setText(DisplayPath(OpenDialog1->FileName));
         KeyChosen = true;
@@ -336,7 +354,7 @@ void TVuvirOvuzM::LabeledEdit3DblClick(TObject*) {
 
 void TVuvirOvuzM::LabeledEdit2DblClick(TObject*) {
     // The default extension stays as the key field last set it.
-    OpenDialog1->Filter = AllFilesFilter;
+    OpenDialog1->Filter = tr(AllFilesFilter);
     if (OpenDialog1->Execute()) {
         LabeledEdit2->setText(DisplayPath(OpenDialog1->FileName));
         InputChosen = true;
@@ -345,7 +363,7 @@ void TVuvirOvuzM::LabeledEdit2DblClick(TObject*) {
 
 void TVuvirOvuzM::LabeledEdit4DblClick(TObject*) {
     SaveDialog1->DefaultExt = QStringLiteral(".Txt");
-    SaveDialog1->Filter = OutputFilter;
+    SaveDialog1->Filter = tr(OutputFilter);
     if (SaveDialog1->Execute()) {
         LabeledEdit4->setText(DisplayPath(SaveDialog1->FileName));
         OutputChosen = true;

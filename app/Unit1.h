@@ -74,6 +74,9 @@ public:
     void N14Click(TObject* Sender);
     void N15Click(TObject* Sender);
 
+    // The key files' filter of the open and the save dialog.
+    static QString KeyFileFilter();
+
     // Read-only views of the flags, for tests.
     bool IsKeyChosen() const { return KeyChosen; }
     bool IsInputChosen() const { return InputChosen; }
@@ -102,6 +105,8 @@ private:
     void ApplicationHint(TObject* Sender);
     void BuildLayout();
     void BuildMenu();
+    // Names and descriptions for screen readers, in the window's language.
+    void DescribeForScreenReaders();
 
     // Drops onto the key, input and output fields pick the file as their dialogs do.
     void AcceptFileDrops();

@@ -31,42 +31,44 @@
 
 namespace {
 
-const QString ErrorCaption = QStringLiteral("出错：");
+QString ErrorCaption() {
+    return TVuvirOvuzM::tr("出错：");
+}
 
 enum class CipherCommand { Encrypt, Decrypt };
 
 // A box that leaves the main window usable: the checks and the encryption's failure.
 void ShowErrorBox(const QString& text) {
-    MessageBoxA(Application->Handle(), text, ErrorCaption, MB_ICONERROR);
+    MessageBoxA(Application->Handle(), text, ErrorCaption(), MB_ICONERROR);
 }
 
 void ShowFailure(CipherCommand command) {
     if (command == CipherCommand::Encrypt)
-        ShowErrorBox(QStringLiteral("加密异常！"));
+        ShowErrorBox(TVuvirOvuzM::tr("加密异常！"));
     else
-        Application->MessageBox(QStringLiteral("解密异常！"), ErrorCaption, MB_OKCANCEL);
+        Application->MessageBox(TVuvirOvuzM::tr("解密异常！"), ErrorCaption(), MB_OKCANCEL);
 }
 
 // The text of the first check that fails, in the order the user fixes them.
 std::optional<QString> FailedCheck(const TVuvirOvuzM& window) {
     if (!window.IsKeyChosen())
-        return QStringLiteral("密匙文件错误！");
+        return TVuvirOvuzM::tr("密匙文件错误！");
     if (!window.IsInputChosen())
-        return QStringLiteral("输入文件错误！");
+        return TVuvirOvuzM::tr("输入文件错误！");
     if (!window.IsOutputChosen())
-        return QStringLiteral("输出文件错误！");
+        return TVuvirOvuzM::tr("输出文件错误！");
     const QString keyPath = window.LabeledEdit3->text();
     const QString inputPath = window.LabeledEdit2->text();
     const QString outputPath = window.LabeledEdit4->text();
     if (!FileExists(keyPath))
-        return QStringLiteral("没有找到密匙文件！");
+        return TVuvirOvuzM::tr("没有找到密匙文件！");
     if (!FileExists(inputPath))
-        return QStringLiteral("没有找到要加密的文件！");
+        return TVuvirOvuzM::tr("没有找到要加密的文件！");
     // By text and by identity: a path spelt differently (another case on a folding
     // file system, "./", a link) would otherwise move the input or the key away
     // before it is read.
     if (outputPath == inputPath || SameFile(outputPath, inputPath) || SameFile(outputPath, keyPath))
-        return QStringLiteral("输出文件不能与输入文件相同！");
+        return TVuvirOvuzM::tr("输出文件不能与输入文件相同！");
     return std::nullopt;
 }
 
@@ -82,14 +84,14 @@ std::int32_t StartNumberOf(TVuvirOvuzM& window) {
 // The text of the create command's failure box. When an older backup holds the
 // backup name, replacing either file would lose a key; the second line names it.
 QString CreateFailureText(const QString& path) {
-    const QString failed = QStringLiteral("创建密匙文件失败！");
+    const QString failed = TVuvirOvuzM::tr("创建密匙文件失败！");
     if (path.isEmpty() || !FileExists(path))
         return failed;
     const QFileInfo backup(FromFileSystemPath(
         QByteArray::fromStdString(BackupName(FileSystemPath(path).toStdString()))));
     if (!backup.exists())
         return failed;
-    return failed + QStringLiteral("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
+    return failed + TVuvirOvuzM::tr("\n备份文件 \"%1\" 已经存在，不能再备份密匙文件。")
                         .arg(MessagePath(backup.absoluteFilePath()));
 }
 
@@ -176,7 +178,7 @@ void TVuvirOvuzM::Button1Click(TObject*) {
     GenerateKey(*key);
 
     SaveDialog1->DefaultExt = QStringLiteral(".key");
-    SaveDialog1->Filter = QStringLiteral("密匙文件[*.KEY]|*.key");
+    SaveDialog1->Filter = KeyFileFilter();
     if (!SaveDialog1->Execute())
         return;
 
@@ -192,9 +194,8 @@ void TVuvirOvuzM::Button1Click(TObject*) {
         // refused, not written through.
         CreateKeyFile(FileSystemPath(path).toStdString(), *key);
     } catch (...) {
-        Application->MessageBox(backedUp ? QStringLiteral("创建密匙文件失败！")
-                                         : CreateFailureText(path),
-                                QStringLiteral("文件监督："), MB_OKCANCEL);
+        Application->MessageBox(backedUp ? tr("创建密匙文件失败！") : CreateFailureText(path),
+                                tr("文件监督："), MB_OKCANCEL);
     }
 }
 

@@ -44,23 +44,23 @@ void TVuvirOvuzM::N15Click(TObject*) {
 void TVuvirOvuzM::N3Click(TObject*) {
     // The two lines are joined by a lone carriage return.
     MessageBoxA(this,
-                QStringLiteral("《Zandrel》是一个系列，支持对Windows系统所有文件的加密/解密！") +
-                    QChar('\r') +
-                    QStringLiteral(
-                        " （如：*.AVI;*.DAT;*.MP3;*.HTM;*.TXT;*.EXE;*.COM;*.BMP;*.JPG;*.GIF...）"),
+                tr("《Zandrel》是一个系列，支持对Windows系统所有文件的加密/解密！") + QChar('\r') +
+                    tr(" （如：*.AVI;*.DAT;*.MP3;*.HTM;*.TXT;*.EXE;*.COM;*.BMP;*.JPG;*.GIF...）"),
                 QStringLiteral("Zandrelv1.2"), MB_ICONINFORMATION);
 }
 
 void TVuvirOvuzM::N9Click(TObject*) {
-    const QString readme = ProgramDirectory() + QStringLiteral("读我.txt");
+    // Each language has its own readme beside the program.
+    const QString readme = ProgramDirectory() + (Application->Language == UiLanguage::English
+                                                     ? QStringLiteral("readme-en.txt")
+                                                     : QStringLiteral("读我.txt"));
     if (FileExists(readme)) {
         ShellExecuteA(QStringLiteral("open"), readme, QString(), QString());
         return;
     }
     // Owned by the application window, so the main window stays usable meanwhile.
-    MessageBoxA(Application->Handle(),
-                QStringLiteral("文件 \"") + MessagePath(readme) + QStringLiteral("\" 不存在！"),
-                QStringLiteral("Zandrelv1.2 文件监督：帮助失败！"), MB_ICONERROR);
+    MessageBoxA(Application->Handle(), tr("文件 \"%1\" 不存在！").arg(MessagePath(readme)),
+                tr("Zandrelv1.2 文件监督：帮助失败！"), MB_ICONERROR);
 }
 
 void TVuvirOvuzM::N1Click(TObject*) {

@@ -70,10 +70,16 @@ QString WindowHelpText() {
                "  --             no options follow (for a FILE that begins with '-')\n"
                "\n") +
 #ifdef Q_OS_WIN
-           QStringLiteral("For scripts, see zandrel-cli.exe --help.\n");
+           QStringLiteral("The window is in Chinese when the display language is Chinese, else\n"
+                          "in English.\n"
+                          "For scripts, see zandrel-cli.exe --help.\n");
 #else
-           QStringLiteral("The display is Qt's: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.\n"
-                          "For scripts, see zandrel-cli(1).\n");
+           QStringLiteral(
+               "The display is Qt's: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.\n"
+               "The window is in Chinese when the first of the languages in LANGUAGE (or\n"
+               "else LC_ALL, LC_MESSAGES, LANG) is Chinese or none is set, else in\n"
+               "English: LANGUAGE=en zandrel starts it in English.\n"
+               "For scripts, see zandrel-cli(1).\n");
 #endif
 }
 

@@ -99,7 +99,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     InstallFontSubstitutions();
     InstallUserInterfaceFont();
-    InstallChineseQtTranslations(this);
+    Language = InstallTranslations(this, SystemUiLanguage());
     d_->qt->installEventFilter(new ToolTipBlocker(this));
     // The hint follows the pointer only when the loop has nothing else to do, so a
     // long operation that merely pumps events leaves the status line alone.

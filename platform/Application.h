@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/QtTranslations.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -19,10 +21,12 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    // Font substitutions, the Chinese interface font, Qt's texts in Chinese, no
-    // tooltips, the idle hint hook.
+    // Font substitutions, the Chinese interface font, the user's language (Qt's
+    // texts and the program's), no tooltips, the idle hint hook.
     void Initialize();
     QString Title;
+    // The language the window speaks, chosen by Initialize.
+    UiLanguage Language = UiLanguage::Chinese;
 
     // The first form created becomes the main form. The application owns it.
     template <class T> void CreateForm(T*& reference) {

@@ -1,5 +1,6 @@
 #include "platform/Controls.h"
 
+#include <QAccessibleWidget>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -28,6 +29,14 @@ QString HintOf(const QWidget* control) {
 QString LongHint(const QString& hint) {
     const qsizetype bar = hint.indexOf(u'|');
     return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+QString EffectiveLongHint(const QWidget* control) {
+    for (const QWidget* on = control; on; on = on->isWindow() ? nullptr : on->parentWidget()) {
+        if (const QString hint = HintOf(on); !hint.isEmpty())
+            return LongHint(hint);
+    }
+    return QString();
 }
 
 // --- cursors -------------------------------------------------------------------
@@ -313,8 +322,6 @@ Qt::Alignment HorizontalAlignment(TAlignment alignment) {
 
 } // namespace
 
-TPanel::TPanel(QWidget* parent) : QWidget(parent) {}
-
 void TPanel::SetBevelOuter(TBevelCut cut) {
     outer_ = cut;
     update();
@@ -340,9 +347,48 @@ void TPanel::SetBorderSingle(bool single) {
     update();
 }
 
+namespace {
+
+// A panel as a screen reader sees it: its own role, named by its caption.
+class AccessiblePanel : public QAccessibleWidget {
+public:
+    explicit AccessiblePanel(TPanel* panel) : QAccessibleWidget(panel) {}
+
+    QAccessible::Role role() const override { return Panel()->AccessibleRole(); }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && Panel()->accessibleName().isEmpty())
+            return Panel()->Caption();
+        return QAccessibleWidget::text(kind);
+    }
+
+private:
+    TPanel* Panel() const { return static_cast<TPanel*>(widget()); }
+};
+
+QAccessibleInterface* PanelAccessibility(const QString&, QObject* object) {
+    if (auto* panel = qobject_cast<TPanel*>(object))
+        return new AccessiblePanel(panel);
+    return nullptr;
+}
+
+} // namespace
+
+TPanel::TPanel(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PanelAccessibility);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
+
 void TPanel::SetCaption(const QString& caption) {
+    if (caption == caption_)
+        return;
     caption_ = caption;
     update();
+    // A screen reader announces the new text (the status line's messages above all).
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TPanel::SetAlignment(TAlignment alignment) {

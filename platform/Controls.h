@@ -1,4 +1,5 @@
 #pragma once
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,6 +15,9 @@ void SetHint(QWidget* control, const QString& hint);
 QString HintOf(const QWidget* control);
 // The text after the first "|", or the whole text without one.
 QString LongHint(const QString& hint);
+// What the status line shows over `control`: the long part of the first hint met
+// walking outward from it to its window, or an empty text.
+QString EffectiveLongHint(const QWidget* control);
 
 // --- cursors -----------------------------------------------------------------
 enum TCursor { crDefault, crHourGlass, crHandPoint };
@@ -106,6 +110,10 @@ private:
 // and left, dark at the bottom and right; a lowered one the other way round.
 // MouseDown comes for every press, the second press of a double-click included
 // (after DblClick).
+//
+// A screen reader sees the panel in its accessible role (a plain pane unless set)
+// named by its caption, or by its accessible name where one is set, and hears of
+// every change of the caption.
 class TPanel : public QWidget {
     Q_OBJECT
 public:
@@ -127,6 +135,8 @@ public:
     TAlignment Alignment() const { return alignment_; }
     // The rectangle left for the caption inside the border line, bevels and border.
     QRect CaptionRect() const;
+    void SetAccessibleRole(QAccessible::Role role) { accessibleRole_ = role; }
+    QAccessible::Role AccessibleRole() const { return accessibleRole_; }
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
@@ -147,6 +157,7 @@ private:
     bool single_ = false;
     QString caption_;
     TAlignment alignment_ = taCenter;
+    QAccessible::Role accessibleRole_ = QAccessible::Pane;
 };
 
 // A frame-shaped bevel (a lowered line around its rectangle).

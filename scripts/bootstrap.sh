@@ -7,14 +7,16 @@ set -euo pipefail
 
 declare -A sets=(
     [build]="cmake make g++ pkg-config"
-    [qt]="qt6-base-dev qt6-base-dev-tools libgl-dev"
+    # qt6-l10n-tools: lrelease compiles the window's English, lupdate checks it.
+    [qt]="qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev"
     # The window's text is AR PL UMing/UKai, its message boxes Noto Sans CJK SC.
     [fonts]="fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk qt6-translations-l10n"
     [xvfb]="xvfb xdotool x11-utils imagemagick openbox"
     [gtest]="libgtest-dev libgmock-dev"
 
     [run]="@build @qt @fonts"
-    [test]="@run @gtest @xvfb clang-format bash-completion"
+    # qt6-base-private-dev: the accessibility test switches Qt's accessibility on.
+    [test]="@run @gtest @xvfb clang-format bash-completion qt6-base-private-dev"
     [sanitize]="@test"
     [bench]="@run @gtest xxd time"
     [fuzz]="@build clang-14 libclang-rt-14-dev"

@@ -39,6 +39,7 @@ cp "$build/bin/zandrel.exe" "$build/bin/zandrel-cli.exe" "$stage/"
 # Text files as Notepad shows them everywhere: CRLF, and UTF-8 marked by its BOM.
 windows_text() { printf '\xef\xbb\xbf'; sed 's/\r$//; s/$/\r/' "$@"; }
 windows_text "$root/app/读我.txt" >"$stage/读我.txt"
+windows_text "$root/app/readme-en.txt" >"$stage/readme-en.txt"
 windows_text "$root/LICENSE" >"$stage/LICENSE.txt"
 qt_source=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 {

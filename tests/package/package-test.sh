@@ -54,10 +54,14 @@ if [[ -L $link && $(readlink "$link") != /* && $(readlink -f "$link") == "$(read
 else
     fail "bin/zandrel is not a relative link to libexec/zandrel/zandrel"
 fi
+for name in 读我.txt readme-en.txt; do
+    beside=$usr/libexec/zandrel/$name
+    [[ -s $beside && $(readlink -f "$beside") == "$(readlink -f "$usr/share/zandrel/$name")" ]] &&
+        pass "the readme $name lies beside the window, a link into share/zandrel" ||
+        fail "no $name in libexec/zandrel leading to share/zandrel"
+done
+# The Chinese one, which the window opens in the C locale below.
 readme=$usr/libexec/zandrel/读我.txt
-[[ -s $readme && $(readlink -f "$readme") == "$(readlink -f "$usr/share/zandrel/读我.txt")" ]] &&
-    pass "the readme lies beside the window, a link into share/zandrel" ||
-    fail "no 读我.txt in libexec/zandrel leading to share/zandrel"
 # Nothing but the two programs may be executable: no tests, fuzzers or benchmarks.
 executables=$(cd "$root" && find . -type f -perm -u+x | sort | tr '\n' ' ')
 expected="./usr/bin/zandrel-cli ./usr/libexec/zandrel/zandrel "
@@ -143,8 +147,9 @@ cat >"$work/opener/xdg-open" <<OPENER
 printf '%s\n' "\$*" >>"$opened"
 OPENER
 chmod +x "$work/opener/xdg-open"
+# In the C locale, so the window speaks the Chinese the checks below look for.
 (cd "$work/elsewhere" && PATH="$work/opener:$PATH" XDG_RUNTIME_DIR="$work/runtime" \
-    QT_QPA_PLATFORM=xcb exec timeout 120 "$link") &
+    QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 LANGUAGE= exec timeout 120 "$link") &
 program=$!
 xvfb_kill_on_exit "$program"
 

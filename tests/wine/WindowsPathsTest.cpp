@@ -101,7 +101,7 @@ TEST(QtTexts, AreChineseFromTheBuiltInTranslations) {
     EXPECT_EQ(QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(":/translations"));
     EXPECT_EQ(QDir(QLibraryInfo::path(QLibraryInfo::PrefixPath)),
               QDir(QCoreApplication::applicationDirPath()));
-    InstallChineseQtTranslations(&application);
+    InstallTranslations(&application, UiLanguage::Chinese);
     const std::pair<const char*, const char*> texts[] = {
         {"QFileDialog", "Look in:"}, {"QFileDialog", "File &name:"}, {"QPlatformTheme", "Cancel"}};
     for (const auto& [context, text] : texts) {

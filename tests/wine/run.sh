@@ -54,6 +54,16 @@ scratch=$(mktemp -d)
 # programs: a Chinese name survives only where the program uses UTF-16 or UTF-8.
 # (wine quotes an argument with a space, and NSIS takes /D= only unquoted: none here.)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The window's language is the user's display language, which wine takes from
+# LC_MESSAGES for a locale that glibc has: Chinese, as the window's checks expect,
+# and English for the English window, made here (see zandrel-under-wine.sh).
+export ZANDREL_WINE_LOCPATH=$scratch/locales ZANDREL_WINE_MESSAGES=zh_CN.UTF-8
+mkdir -p "$ZANDREL_WINE_LOCPATH"
+cp -r /usr/lib/locale/C.utf8 "$ZANDREL_WINE_LOCPATH/"
+for locale in zh_CN en_US; do
+    localedef -i $locale -f UTF-8 "$ZANDREL_WINE_LOCPATH/$locale.UTF-8" ||
+        { echo "FAILED: cannot make the $locale locale for wine"; exit 1; }
+done
 export WINEPREFIX=$build/wine-app-prefix WINEDEBUG=-all
 # No mono or gecko installer prompts, and no menu entries written into the Linux
 # desktop for the Start-menu entry.
@@ -99,7 +109,7 @@ python3 - "${zips[0]}" <<'EOF' && pass "the zip holds the programs and flags 读
 import sys, zipfile
 entries = {i.filename: i for i in zipfile.ZipFile(sys.argv[1]).infolist()}
 top = next(iter(entries)).split("/")[0]
-wanted = ["zandrel.exe", "zandrel-cli.exe", "读我.txt", "LICENSE.txt", "LICENSE-Qt.txt"]
+wanted = ["zandrel.exe", "zandrel-cli.exe", "读我.txt", "readme-en.txt", "LICENSE.txt", "LICENSE-Qt.txt"]
 assert sorted(entries) == sorted(f"{top}/{n}" for n in wanted), sorted(entries)
 readme = entries[f"{top}/读我.txt"]
 assert readme.flag_bits & 0x800, "no UTF-8 flag"
@@ -122,7 +132,7 @@ EOF
 step "silent install with /D="
 install_win='C:\工具\Zandrel'
 install=$drive_c/工具/Zandrel
-installed=(zandrel.exe zandrel-cli.exe 读我.txt LICENSE.txt LICENSE-Qt.txt uninstall.exe)
+installed=(zandrel.exe zandrel-cli.exe 读我.txt readme-en.txt LICENSE.txt LICENSE-Qt.txt uninstall.exe)
 wine "${setups[0]}" /S "/D=$install_win" </dev/null || failed "the installer ended with status $?"
 end_wine
 missing=()
@@ -175,6 +185,14 @@ else
     failed "the companion program was not started with \"1\" and show command 8 (got: ${started:-nothing})"
 fi
 
+step "the installed window in English"
+if ZANDREL_WINE_MESSAGES=en_US.UTF-8 bash "$root/tests/xvfb/main-window.sh" "$runner" "$artifacts/english"; then
+    pass "main window in English (screenshot: $artifacts/english/main-window.png)"
+else
+    failed "main window in English"
+fi
+kill_wine
+
 step "the journey in a folder with a Chinese name"
 mkdir -p "$scratch/文件夹" "$scratch/kept"
 if TMPDIR="$scratch/文件夹" ZANDREL_KEEP="$scratch/kept" \
@@ -207,7 +225,7 @@ step "the first focus, and Documents when started in the install folder"
 # moves to the user's Documents, where its save dialog then opens.
 documents=$(ls -d "$drive_c"/users/*/Documents | grep -v /Public/ | head -n 1)
 rm -f "$documents/first-focus.key"
-(cd "$install" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
+(cd "$install" && exec bash "$runner") >/dev/null 2>&1 &
 window_pid=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
     xdotool windowfocus --sync "$window"
@@ -245,7 +263,7 @@ step "the readme through the shell"
 wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
 wine reg add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\notepad.exe "%1"' /f >/dev/null 2>&1
 end_wine
-(cd "$scratch" && exec wine "$ZANDREL_EXE") >/dev/null 2>&1 &
+(cd "$scratch" && exec bash "$runner") >/dev/null 2>&1 &
 window_pid=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zandrelv1\.2$' | head -n 1) && [[ -n $window ]]; then
     # 帮助 (Alt+H), then, once its menu is on screen, its eighth item, 操作指南...
@@ -290,7 +308,11 @@ fi
 kill_wine
 
 step "the window's frame, focus, dialogs and long paths on Windows"
-if (cd "$scratch" && timeout 300 wine "$build/bin/wine_window.exe" </dev/null); then
+# In the Chinese display language, as the window's titles it looks for are Chinese
+# (wine takes the C locale for English).
+if (cd "$scratch" && export LOCPATH=$ZANDREL_WINE_LOCPATH LC_CTYPE=$LANG \
+    LC_MESSAGES=$ZANDREL_WINE_MESSAGES && unset LC_ALL &&
+    timeout 300 wine "$build/bin/wine_window.exe" </dev/null); then
     pass "fixed frames, first focus, show command 8, the system's dialogs fill the fields, long paths"
 else
     failed "wine_window"
