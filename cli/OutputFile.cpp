@@ -20,7 +20,9 @@ OutputFile::OutputFile(const std::string& path, bool mayReplace,
         stream_ = zsys::File::StandardOutput(name_);
         if (stream_.Kind() == zsys::FileKind::Regular)
             RefuseProtected(name_, stream_.Identity(), protectedFiles);
-        sink_.emplace(stream_);
+        // Standard output may have been opened to append, where a write at an
+        // offset lands at the end: it is written in turn.
+        sink_.emplace(stream_, false);
         return;
     }
     if (const std::optional<zsys::EntryStatus> status = zsys::StatusOf(path)) {
@@ -31,7 +33,7 @@ OutputFile::OutputFile(const std::string& path, bool mayReplace,
         }
     }
     staged_.emplace(path, name_, mayReplace, std::nullopt);
-    sink_.emplace(staged_->Output());
+    sink_.emplace(staged_->Output(), true);
 }
 
 // A device or a named pipe cannot be replaced, only written to. A device (/dev/null,
@@ -46,7 +48,7 @@ void OutputFile::OpenStream(const std::string& path, zsys::FileKind kind, bool m
     // the look would be written into without its staging, so it is refused.
     if (stream_.Kind() != kind)
         throw CliError(name_, "changed while it was opened; nothing was written");
-    sink_.emplace(stream_);
+    sink_.emplace(stream_, false);
 }
 
 OutputFile::~OutputFile() {

@@ -7,6 +7,8 @@
 // WriteStable from its own window buffers: before every PumpEvents, before it
 // raises an error and before it returns. So after a failure the sink has been
 // given everything produced before it. A sink reports its own failures by throwing.
+class PlacedOutput;
+
 class OutputSink {
 public:
     virtual ~OutputSink() = default;
@@ -19,6 +21,29 @@ public:
     // must be done with it when this returns. Called before the engine returns, and
     // before it raises (then a failure of the sink here is not reported).
     virtual void Release() {}
+    // The sink's placed form when it can also take bytes at offsets from any
+    // thread (a regular file), or null (a pipe, a terminal, memory): then the
+    // engine may let its workers put each window's output in its place at once,
+    // instead of handing everything over in order on the calling thread.
+    virtual PlacedOutput* Placed() { return nullptr; }
+};
+
+// Output put at offsets, for a sink whose Placed() is not null. Offsets count
+// from the first byte the sink was given. The engine hands over in order what it
+// writes before its first WriteAt (and Releases it first); after that, in one
+// run, it only places. Every failure stays reported in order: a worker's failed
+// WriteAt is raised on the calling thread when its window's turn comes, and
+// whatever was placed beyond the last good byte is cut off by SetEnd.
+class PlacedOutput {
+public:
+    virtual ~PlacedOutput() = default;
+    // Puts all `count` bytes at `offset`, or raises. Called on worker threads, at
+    // the same time for ranges that never overlap.
+    virtual void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) = 0;
+    // The output ends after `size` bytes: called once on the calling thread when
+    // a run that placed bytes ends, fails or is cancelled, after every WriteAt
+    // has returned.
+    virtual void SetEnd(std::uint64_t size) = 0;
 };
 
 // Progress of an encryption or decryption (EncodeStream, DecodeStream and the

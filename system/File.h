@@ -103,6 +103,11 @@ public:
     // All `count` bytes or SystemError, whose position is how many bytes this File
     // had written before the failure.
     void Write(const void* buffer, std::size_t count);
+    // All of `bytes` at `offset`, or SystemError whose position is where the failed
+    // transfer began. Threads may write one file this way at once, for ranges that
+    // do not overlap. On POSIX the file's position stays; on Windows it moves, so a
+    // file is written either in turn or at offsets, not both at once.
+    void WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset);
 
     void Truncate(std::uint64_t size);
     // On Windows a mode without group or other bits (0600, 0400) becomes a DACL for

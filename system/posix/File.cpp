@@ -237,6 +237,21 @@ void File::Write(const void* buffer, std::size_t count) {
     }
 }
 
+void File::WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::pwrite(Fd(handle_), bytes.data() + done, bytes.size() - done,
+                                     static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            Raise(errno, name_, offset + done);
+        if (put == 0)
+            throw SystemError(ErrorKind::Other, name_, "nothing could be written", offset + done);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
 void File::Truncate(std::uint64_t size) {
     if (::ftruncate(Fd(handle_), static_cast<off_t>(size)) != 0)
         Raise(errno, name_);

@@ -253,6 +253,24 @@ void File::Write(const void* buffer, std::size_t count) {
     }
 }
 
+void File::WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        OVERLAPPED at{};
+        const std::uint64_t from = offset + done;
+        at.Offset = static_cast<DWORD>(from);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD put = 0;
+        if (!::WriteFile(ToHandle(handle_), bytes.data() + done,
+                         static_cast<DWORD>(std::min(bytes.size() - done, LargestTransfer)), &put,
+                         &at))
+            RaiseLast(name_, from);
+        if (put == 0)
+            throw SystemError(ErrorKind::Other, name_, "nothing could be written", from);
+        done += put;
+    }
+}
+
 void File::Truncate(std::uint64_t size) {
     // SetEndOfFile cuts at the file pointer; the pointer is put back afterwards, as
     // ftruncate leaves it alone.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using zsys::Access;
 using zsys::ErrorKind;
@@ -135,6 +137,37 @@ TEST(SystemFile, AWritePastTheSizeLimitFailsAtItsPosition) {
     EXPECT_EQ(failure->Kind(), ErrorKind::FileTooLarge);
     // The third write got 500 bytes in, then failed: the position says how far it came.
     EXPECT_EQ(failure->Position(), std::optional<std::uint64_t>(2500));
+}
+
+// Threads put their ranges at offsets in any order; the file holds each in its
+// place, and a range that crosses the size limit fails where it got to.
+TEST(SystemFile, WritesAtOffsetsLandInPlace) {
+    ScratchFolder folder;
+    File file = File::Create(folder.Path("placed"), Lock::Exclusive);
+    std::string expected;
+    for (char c = 'a'; c <= 'h'; ++c)
+        expected += std::string(1000, c);
+    {
+        std::vector<std::thread> threads;
+        for (int i = 7; i >= 0; --i)
+            threads.emplace_back([&, i] {
+                const auto* at = reinterpret_cast<const std::uint8_t*>(expected.data()) + i * 1000;
+                file.WriteAt(std::span(at, 1000), static_cast<std::uint64_t>(i) * 1000);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(ReadAll(folder.Path("placed")), expected);
+
+    const std::vector<std::uint8_t> block(1000, 'x');
+    FileSizeLimit limit(2500);
+    try {
+        file.WriteAt(block, 2000);
+        ADD_FAILURE() << "a write across the size limit returned";
+    } catch (const zsys::SystemError& error) {
+        EXPECT_EQ(error.Kind(), ErrorKind::FileTooLarge);
+        EXPECT_EQ(error.Position(), std::optional<std::uint64_t>(2500));
+    }
 }
 
 TEST(SystemPaths, RenameNeverReplacesAndHeldFilesAreSeen) {
