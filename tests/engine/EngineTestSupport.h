@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,37 @@ public:
     }
     std::string text;
     int writes = 0;
+};
+
+// A StringOutput that also takes bytes at offsets, as a regular file does: what
+// the engine places and what it hands over in order end up in one text. With
+// `failFrom` set, a placed range that reaches past it puts the bytes before it and
+// raises, as a full disk does.
+class PlacedStringOutput : public StringOutput, private PlacedOutput {
+public:
+    PlacedOutput* Placed() override { return this; }
+    std::optional<std::size_t> failFrom;
+    int placed = 0;
+    int ends = 0;
+
+private:
+    void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) override {
+        std::lock_guard lock(mutex_);
+        ++placed;
+        const auto at = static_cast<std::size_t>(offset);
+        const std::size_t fits =
+            failFrom ? std::min(count, *failFrom > at ? *failFrom - at : 0) : count;
+        if (text.size() < at + fits)
+            text.resize(at + fits, '\0');
+        text.replace(at, fits, static_cast<const char*>(bytes), fits);
+        if (fits < count)
+            throw std::runtime_error("no space left at " + std::to_string(at + fits));
+    }
+    void SetEnd(std::uint64_t size) override {
+        ++ends;
+        text.resize(static_cast<std::size_t>(size), '\0');
+    }
+    std::mutex mutex_;
 };
 
 // Records each ShowPercent with how much output had been handed over by then, and
