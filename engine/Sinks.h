@@ -37,6 +37,10 @@ public:
 class PlacedOutput {
 public:
     virtual ~PlacedOutput() = default;
+    // Called once on the calling thread before the first WriteAt: hands on what
+    // the sink was given in order so far, and returns how many bytes that was,
+    // the offset where the placed bytes begin.
+    virtual std::uint64_t BeginPlacing() = 0;
     // Puts all `count` bytes at `offset`, or raises. Called on worker threads, at
     // the same time for ranges that never overlap.
     virtual void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) = 0;

@@ -70,6 +70,7 @@ public:
     int ends = 0;
 
 private:
+    std::uint64_t BeginPlacing() override { return text.size(); }
     void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) override {
         std::lock_guard lock(mutex_);
         ++placed;
