@@ -202,10 +202,14 @@ private:
             });
     }
 
+    // Whether the worker of the window after the front one is done: then the
+    // calling thread has no time to spare for the front one's output.
+    bool NextSettled() { return jobs_.Size() > 1 && jobs_[1].done.Done(); }
+
     void WriteWindow(EncodeWindow& job, bool last) {
         ChainText& chain = job.chain;
         if (placer_)
-            placer_->Place(chain);
+            placer_->Place(chain, !NextSettled());
         const std::int64_t end = job.first + static_cast<std::int64_t>(chain.encoded);
         const std::int64_t lastByte = last && chain.stop == ChainStop::None
                                           ? end - 1

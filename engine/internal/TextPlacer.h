@@ -4,7 +4,9 @@
 // settled), and a worker puts it there while the calling thread goes on with
 // the next windows. The calling thread keeps what must go in order: the
 // offsets, which failure is reported (the first in the output's order), and
-// the output's end (SetEnd) however the run ends.
+// the output's end (SetEnd) however the run ends. Where the calling thread
+// would only wait for the next window, it puts the text in place itself: with
+// few workers it has the time, and the workers keep theirs for encoding.
 //
 // A window's text buffer goes with its placement and comes back to the next
 // window once placed, so the window itself is free at once; a few placements
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,18 +28,29 @@ public:
     // for one, few enough that their buffers stay a small part of the run's memory.
     static constexpr std::size_t MostInFlight = 4;
 
-    TextPlacer(PlacedOutput& output, std::uint64_t start)
-        : output_(output), end_(start) {}
+    TextPlacer(PlacedOutput& output, std::uint64_t start) : output_(output), end_(start) {}
     ~TextPlacer() { SettleAll(); }
     TextPlacer(const TextPlacer&) = delete;
     TextPlacer& operator=(const TextPlacer&) = delete;
 
-    // Hands the chain's text to a worker to be put after everything placed so
-    // far, and gives the chain a buffer of a placement that is done. Raises the
-    // failure of an earlier placement, in order.
-    void Place(ChainText& chain) {
+    // Puts the chain's text after everything placed so far: `here`, on the
+    // calling thread, or else by a worker, and then the chain gets the buffer
+    // of a placement that is done. Raises the failure of an earlier placement,
+    // or this one's, in order.
+    void Place(ChainText& chain, bool here) {
         Collect(false);
         const std::size_t length = chain.Length();
+        if (here) {
+            try {
+                output_.WriteAt(chain.text.get(), length, end_);
+            } catch (...) {
+                // Reported after the placements before it, which may fail too.
+                placing_.push_back({{}, {}, 0, end_, std::current_exception()});
+                Collect(true);
+            }
+            end_ += length;
+            return;
+        }
         Placing& placing = placing_.emplace_back();
         placing.offset = end_;
         placing.text = std::move(chain.text);
@@ -80,6 +94,7 @@ private:
         std::unique_ptr<char[]> text;
         std::size_t capacity = 0;
         std::uint64_t offset = 0;
+        std::exception_ptr failed; // a placement on the calling thread
     };
 
     // Takes the placements done at the front, in order (`all`: waits for each;
@@ -90,6 +105,8 @@ private:
                 !placing_.front().done.Valid())) {
             Placing& front = placing_.front();
             try {
+                if (front.failed)
+                    std::rethrow_exception(front.failed);
                 if (front.done.Valid())
                     front.done.Wait();
             } catch (...) {
@@ -103,7 +120,8 @@ private:
                 }
                 throw;
             }
-            spare_.push_back({{}, std::move(front.text), front.capacity, 0});
+            if (front.text)
+                spare_.push_back({{}, std::move(front.text), front.capacity, 0, {}});
             placing_.pop_front();
         }
     }

@@ -61,9 +61,9 @@ private:
 };
 
 struct Faults {
-    std::size_t failAfter = SIZE_MAX;            // the input's read fails from here
-    std::optional<std::size_t> sinkFailsFrom;    // the sink's placed bytes from here
-    std::optional<int> cancelAt;                 // the report that cancels
+    std::size_t failAfter = SIZE_MAX;         // the input's read fails from here
+    std::optional<std::size_t> sinkFailsFrom; // the sink's placed bytes from here
+    std::optional<int> cancelAt;              // the report that cancels
 };
 
 struct Outcome {
@@ -98,10 +98,11 @@ Outcome EncodePlaced(const KeyBuffer& key, std::span<const std::uint8_t> input,
 std::vector<EngineOptions> Shapes() {
     std::vector<EngineOptions> shapes;
     for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
-        for (const auto& [window, warmUp] : {std::pair<std::size_t, std::size_t>{1 << 20, 512 << 10},
-                                             {4096, 1024},
-                                             {1000, 3000},
-                                             {7, 3}})
+        for (const auto& [window, warmUp] :
+             {std::pair<std::size_t, std::size_t>{1 << 20, 512 << 10},
+              {4096, 1024},
+              {1000, 3000},
+              {7, 3}})
             shapes.push_back({threads, window, warmUp});
     return shapes;
 }
@@ -188,7 +189,8 @@ TEST(PlacedEncode, FailuresLeaveTheReferencePrefix) {
                 const Outcome got = EncodePlaced(*key, input, options, atOffsets, run);
                 EXPECT_EQ(got.error, "read failed");
                 EXPECT_EQ(got.text,
-                          Header + ReferenceEncode(*key, std::span(input).first(failAfter), 0).output);
+                          Header +
+                              ReferenceEncode(*key, std::span(input).first(failAfter), 0).output);
                 EXPECT_EQ(got.ends, 1);
             }
     const std::string whole = Header + ReferenceEncode(*key, input, 0).output;
