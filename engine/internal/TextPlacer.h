@@ -26,7 +26,7 @@ class TextPlacer {
 public:
     // Placements in flight at most: enough that the calling thread rarely waits
     // for one, few enough that their buffers stay a small part of the run's memory.
-    static constexpr std::size_t MostInFlight = 4;
+    static constexpr std::size_t MostInFlight = 2;
 
     TextPlacer(PlacedOutput& output, std::uint64_t start) : output_(output), end_(start) {}
     ~TextPlacer() { SettleAll(); }
