@@ -28,8 +28,9 @@
 // true end of the window before. Where they differ it re-runs the true chain
 // until it meets the worker's at a checkpoint and replaces only that stretch of
 // text, or the whole window when the chains never meet (a periodic key).
-// Where the sink takes bytes at offsets, the fixed text goes to a worker to be
-// put in its place (TextPlacer); otherwise the writer hands it over in order.
+// Where the sink takes bytes at offsets, the fixed text goes straight to its
+// place, from the calling thread or, when it is behind, from a worker
+// (TextPlacer); otherwise the writer hands it over in order.
 
 namespace {
 
