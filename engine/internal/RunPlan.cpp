@@ -11,6 +11,13 @@ namespace {
 // work of summing and gathering apart weighs more than the calling thread's pass.
 constexpr unsigned WorkersForGroupPass = 3;
 
+// From this many workers on, the decoder's workers put the output in place where
+// the sink allows: measured on 512 MiB on 5 cores, it leaves the calling thread a
+// third of its time (its write() goes), which is what bounds decoding from about
+// 6 threads on; on 2 and 4 threads the workers are the bound, and the writes they
+// take on made the run 5 to 10 % slower.
+constexpr unsigned WorkersForPlacedOutput = 5;
+
 // The decoder's windows in flight with two workers, the fewest it runs with.
 constexpr std::size_t FewestDecodeWindows = 2 + 2;
 
@@ -65,6 +72,7 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
             plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
         }
         plan.passGathers = plan.workers < WorkersForGroupPass;
+        plan.placesOutput = plan.workers >= WorkersForPlacedOutput;
     }
     return plan;
 }

@@ -34,6 +34,9 @@ struct RunPlan {
     // rather than leaving them to a worker per window: with two workers the
     // calling thread is one core of few, and the workers are busy parsing.
     bool passGathers = true;
+    // Decoding: the workers put each window's bytes in place where the sink
+    // takes bytes at offsets, rather than the calling thread handing them over.
+    bool placesOutput = false;
 
     // How the run reads: at offsets from its workers where the source offers it
     // and there are workers, otherwise in turn on the calling thread (null).
