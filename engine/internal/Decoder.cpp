@@ -34,9 +34,10 @@
 // over the bytes of every number before the failing one; bytes placed beyond
 // what it handed over are cut off at the end (SetEnd).
 //
-// The short tasks of one turn of the loop, a chunk's read and another window's
-// gather (with its placing), go to the pool as one bundle: each wake of a
-// sleeping worker costs the calling thread some 10 us, three a window otherwise.
+// With many workers (RunPlan::bundlesTasks) the short tasks of one turn of the
+// loop, a chunk's read and another window's gather (with its placing), go to the
+// pool as one bundle: each wake of a sleeping worker costs the calling thread
+// some 10 us, three a window otherwise.
 // The parse goes alone: behind it in a bundle, the others would wait for its
 // whole length, and the pipeline of windows in flight would stall (measured: a
 // bundle of all three a turn took 0.70 to 0.96 s on 4 threads, against 0.58
@@ -167,6 +168,8 @@ private:
     // bundle first, so that tasks of one kind (the first chunks' reads) still
     // run side by side.
     ThreadPool::Ticket Hand(Task kind, std::function<void()> task) {
+        if (!plan_.bundlesTasks)
+            return ThreadPool::Shared().Submit(std::move(task));
         const unsigned bit = 1u << static_cast<int>(kind);
         if (bundled_ & bit)
             Send();

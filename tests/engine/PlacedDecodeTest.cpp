@@ -38,7 +38,7 @@ struct PlacedCase {
     // Where the cipher text is spoiled, as a fraction of its length: the token
     // there becomes `spoilWith`.
     double spoilAt;
-    std::string_view spoilWith; // empty: the text as encoded
+    std::string_view spoilWith;       // empty: the text as encoded
     std::optional<double> diskFullAt; // a fraction of the plain bytes
     std::optional<int> cancelAt;      // the PumpEvents that cancels
 };
@@ -116,7 +116,7 @@ TEST_P(PlacedDecode, AsTheOrderedWriterOnOneThread) {
         if (row.diskFullAt)
             placed.failFrom = static_cast<std::size_t>(*row.diskFullAt * double(plain_->size()));
         const Outcome got = Decode(row, threads, placed);
-        if (threads >= 5) {
+        if (threads >= 6) {
             EXPECT_GT(placed.placed, 0) << "the workers placed nothing";
         }
         if (placed.placed > 0) {
@@ -149,8 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // A number past the key's end, late in the text: the windows
                     // after it were placed already by then, and must go again.
                     PlacedCase{"OutsideTheKey", 0.7, "999999", std::nullopt, std::nullopt},
-                    PlacedCase{"ByteZero", 0.55, std::string_view("1\0" "2", 3), std::nullopt,
-                               std::nullopt},
+                    PlacedCase{"ByteZero", 0.55,
+                               std::string_view("1\0"
+                                                "2",
+                                                3),
+                               std::nullopt, std::nullopt},
                     PlacedCase{"DiskFull", 0, {}, 0.6, std::nullopt},
                     PlacedCase{"Cancelled", 0, {}, std::nullopt, 40}),
     [](const auto& test) { return std::string(test.param.name); });

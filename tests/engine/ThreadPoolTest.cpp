@@ -179,6 +179,7 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
             EXPECT_LE(decode.windowsInFlight * decode.windowBytes * DecodeBytesPerByte,
                       WindowMemoryBudget);
             EXPECT_EQ(decode.passGathers, threads < 3);
-            EXPECT_EQ(decode.placesOutput, threads >= 5);
+            EXPECT_EQ(decode.placesOutput, threads >= 6);
+            EXPECT_EQ(decode.bundlesTasks, threads >= 6);
         }
 }
