@@ -162,7 +162,7 @@ private:
     }
 
     // The kinds of task in a bundle, by the order a worker runs them in: the
-    // read first, the shortest, which the window furthest back waits for.
+    // read first, the shorter, so that the gather behind it waits little.
     enum class Task { Read, Gather };
     // A task into the bundle of this turn; a second of the same kind sends the
     // bundle first, so that tasks of one kind (the first chunks' reads) still
