@@ -16,4 +16,12 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # A new prefix is set up by its first program; its complaints (syswow64, rundll32)
 # are harmless and kept out of the output, like the services it leaves running.
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-cd "$build" && ctest --output-on-failure -j "$jobs"
+cd "$build"
+if ! ctest --output-on-failure -j "$jobs"; then
+    # A program that wine could not start leaves no output of its own: run what
+    # failed once more with wine's own errors shown, for the log; the run fails
+    # either way.
+    echo "test-windows: the failed tests again, with wine's errors:" >&2
+    WINEDEBUG=err+all ctest --rerun-failed --output-on-failure || true
+    exit 1
+fi

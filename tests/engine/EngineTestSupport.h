@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+// Whether the stream tests also cut their inputs into windows of a few bytes.
+// Not on Windows: its tests run under wine, where every wake-up of a worker is a
+// round trip to wineserver, and such windows (thousands a case) took most of the
+// ten minutes the suite ran there. What they test is the engine's bookkeeping at
+// window edges, the same code on every system, which the native builds run.
+#ifdef _WIN32
+inline constexpr bool TinyWindowsToo = false;
+#else
+inline constexpr bool TinyWindowsToo = true;
+#endif
+
 inline std::unique_ptr<KeyBuffer> MakeKey(const std::vector<std::uint8_t>& bytes) {
     auto key = std::make_unique<KeyBuffer>();
     std::copy(bytes.begin(), bytes.end(), key->bytes.begin());

@@ -107,7 +107,8 @@ std::vector<EngineOptions> Shapes() {
               {1000, 3000},
               {64, 100},
               {7, 3}})
-            shapes.push_back({threads, window, warmUp});
+            if (window >= 64 || TinyWindowsToo)
+                shapes.push_back({threads, window, warmUp});
     return shapes;
 }
 

@@ -176,11 +176,8 @@ private slots:
     void aboutBoxReadsAsItShows() {
         WindowFixture window;
         bool checked = false;
-        QVERIFY(window.WhileCommandRuns(window->N2, [&] {
-            Tgywm* box = gywm;
-            if (!box)
-                return;
-            const auto closeBox = qScopeGuard([box] { box->close(); });
+        QVERIFY(window.WhileAboutBoxShows([&](Tgywm& shown) {
+            Tgywm* box = &shown;
             QAccessibleInterface* close = Accessible(box->Panel4);
             QCOMPARE(close->role(), QAccessible::Button);
             QCOMPARE(close->text(QAccessible::Name), box->Panel4->Caption());

@@ -250,11 +250,8 @@ private slots:
     void aboutBoxFits() {
         WindowFixture window;
         bool checked = false;
-        QVERIFY(window.WhileCommandRuns(window->N2, [&] {
-            Tgywm* box = gywm;
-            if (!box)
-                return;
-            const auto closeBox = qScopeGuard([box] { box->close(); });
+        QVERIFY(window.WhileAboutBoxShows([&](Tgywm& shown) {
+            Tgywm* box = &shown;
             QCOMPARE(box->size(), QSize(271, 362));
             const QRect inside = box->Panel3->CaptionRect();
             ExpectNoOverlap(box->Panel3);

@@ -1,5 +1,6 @@
 #include "tests/support/WindowFixture.h"
 
+#include "app/Another.h"
 #include "platform/Application.h"
 
 #include <QAction>
@@ -109,6 +110,19 @@ bool WindowFixture::WhileCommandRuns(QAction* item, const std::function<void()>&
     });
     item->trigger();
     return ran;
+}
+
+bool WindowFixture::WhileAboutBoxShows(const std::function<void(Tgywm& box)>& inside) {
+    bool shown = false;
+    WhileCommandRuns(window_->N2, [&] {
+        Tgywm* box = gywm;
+        if (!box)
+            return;
+        const auto closeBox = qScopeGuard([box] { box->close(); });
+        shown = true;
+        inside(*box);
+    });
+    return shown;
 }
 
 void WindowFixture::PressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers) {

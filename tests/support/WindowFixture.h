@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class Tgywm;
 class QPushButton;
 
 // The program's main window, shown on the screen and destroyed with the fixture.
@@ -58,6 +59,9 @@ public:
     // `inside`, which must close what it found. False when the command returned
     // without running a loop.
     bool WhileCommandRuns(QAction* item, const std::function<void()>& inside);
+    // Opens the About box from its menu item and calls `inside` with it while it
+    // shows; the box is closed afterwards. False when no box showed.
+    bool WhileAboutBoxShows(const std::function<void(Tgywm& box)>& inside);
 
     // A key press and release on `target`, as the keyboard delivers it.
     void PressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
