@@ -34,15 +34,15 @@ private slots:
         QVERIFY(sink.HasWritten());
         // Two workers at once, the later range first; the third range lies beyond
         // a failure and is cut off by the end.
-        std::thread later([&] { Place(*placed, "40 50 ", 9); });
+        std::thread later([&] { Place(*placed, "40 50 ", 12); });
         std::thread earlier([&] { Place(*placed, "10 20 30 ", 3); });
         later.join();
         earlier.join();
-        Place(*placed, "99 99 ", 15);
-        placed->SetEnd(12);
+        Place(*placed, "99 99 ", 18);
+        placed->SetEnd(18);
         sink.Write("7 ", 2); // whatever follows goes after the end
         sink.Close();
-        QCOMPARE(ReadBytes(workspace.Path("out.txt")), QByteArray("12 10 20 30 7 "));
+        QCOMPARE(ReadBytes(workspace.Path("out.txt")), QByteArray("12 10 20 30 40 50 7 "));
     }
 
     // Whether the run counts as having written decides whether a failed run keeps
