@@ -213,6 +213,19 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     return written;
 }
 
+// Output placed at offsets by the engine's workers counts as well.
+#define ZANDREL_PWRITE(name)                                                                       \
+    ssize_t name(int fd, const void* buffer, size_t count, off_t offset) {                         \
+        static const auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>(#name);        \
+        const ssize_t written = real(fd, buffer, count, offset);                                   \
+        const int saved = errno;                                                                   \
+        CountWritten(fd, written);                                                                 \
+        errno = saved;                                                                             \
+        return written;                                                                            \
+    }
+ZANDREL_PWRITE(pwrite)
+ZANDREL_PWRITE(pwrite64)
+
 ssize_t read(int fd, void* buffer, size_t count) {
     static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
     if (FailsAsUnreadable(fd))
