@@ -28,6 +28,32 @@ void FileOutputSink::WriteOut(const void* bytes, std::size_t count) {
                            error);
     }
     written_ = written_ || count > 0;
+    handedOn_ += count;
+}
+
+std::uint64_t FileOutputSink::BeginPlacing() {
+    Flush();
+    return handedOn_;
+}
+
+void FileOutputSink::WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) {
+    const auto wanted = static_cast<std::int64_t>(count);
+    if (FileWriteAt(handle_, bytes, wanted, offset) != wanted)
+        // Read on this worker: the reason is kept per thread.
+        throw CommandError("cannot write the output file", CommandError::Cause::OutputNotWritten,
+                           LastFileError());
+    if (count > 0)
+        placed_.store(true, std::memory_order_relaxed);
+}
+
+void FileOutputSink::SetEnd(std::uint64_t size) {
+    // Whatever was placed beyond the end goes, and what follows is written there.
+    if (!FileTruncate(handle_, size) ||
+        FileSeek(handle_, static_cast<std::int64_t>(size), SEEK_FROM_BEGINNING) < 0)
+        throw CommandError("cannot write the output file", CommandError::Cause::OutputNotWritten,
+                           LastFileError());
+    written_ = written_ || size > 0;
+    placed_.store(false, std::memory_order_relaxed);
 }
 
 void FileOutputSink::Close() {

@@ -7,6 +7,7 @@
 #include "app/OperationScope.h"
 #include "app/OutputTransaction.h"
 #include "app/StatusTexts.h"
+#include "app/WindowEngineOptions.h"
 #include "app/WindowProgressSink.h"
 
 #include "engine/Cipher.h"
@@ -141,10 +142,11 @@ void RunCipherCommand(TVuvirOvuzM& window, CipherCommand command) {
         LoadKeyFile(FileSystemPath(keyPath).toStdString(), *key);
         {
             RegularFileInput input(FileSystemPath(inputPath).toStdString());
-            // One worker per core the window may use, as the command-line tool does:
-            // under an affinity or a CPU quota, more would only take turns.
-            EngineOptions engine;
-            engine.threads = CPUCount();
+            // One worker per core the window may use, as the command-line tool does
+            // (under an affinity or a CPU quota, more would only take turns), up to
+            // what the window's memory leaves room for when encrypting.
+            const EngineOptions engine =
+                WindowEngineOptions(encrypt ? WindowRun::Encrypt : WindowRun::Decrypt, CPUCount());
             if (encrypt)
                 EncodeStream(*key, input.Source(), input.Size(), startOffset, output, progress,
                              engine);

@@ -13,8 +13,10 @@ void WindowProgressSink::ShowPercent(int percent) {
     // run inside the pump puts the bar back to 0 when it ends.
     if (bar_->value() == percent)
         return;
+    // Painted by the next pump, at frame rate: painting at once took the calling
+    // thread, the floor of a run on many cores, a hundred paints a run, most of
+    // them for changes no screen shows apart.
     bar_->setValue(percent);
-    bar_->repaint();
 }
 
 void WindowProgressSink::PumpEvents() {

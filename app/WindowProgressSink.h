@@ -11,10 +11,11 @@ class QProgressBar;
 // sink catches it, puts the folder back as it was and shows no box.
 class OperationCancelled {};
 
-// The main window's view of a running operation. The bar is repainted only when the
-// percentage it shows changes; pending events are handled at frame rate, at the first
-// report point and then whenever PumpInterval has passed, so the window stays just as
-// responsive while a report point costs little more than a clock reading.
+// The main window's view of a running operation. The bar takes each new percentage
+// at once and is painted with the pending events, which are handled at frame rate:
+// at the first report point and then whenever PumpInterval has passed. So the window
+// stays just as responsive, and the bar moves as smoothly as a screen shows it, while
+// a report point costs little more than a clock reading.
 class WindowProgressSink : public ProgressSink {
 public:
     static constexpr std::chrono::milliseconds PumpInterval{15};

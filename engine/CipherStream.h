@@ -14,7 +14,9 @@
 // report points of Sinks.h, with the output handed over before each report; so
 // does every InputSource::Read. A source that offers Positional() is read from
 // the engine's workers instead (PositionalInput::ReadAt, at several offsets at
-// once), and its Read is then not called.
+// once), and its Read is then not called. Likewise a sink that offers Placed()
+// may be given its bytes at offsets from the workers (PlacedOutput::WriteAt),
+// and then has its end set on the calling thread (SetEnd).
 //
 // `inputSize` is the number of input bytes the percentages are computed over
 // (a regular file's size), or UnknownInputSize for a stream: then the engine

@@ -4,6 +4,7 @@
 #include "system/Paths.h"
 
 #include <QFile>
+#include <span>
 
 namespace {
 
@@ -135,6 +136,28 @@ std::int64_t FileWrite(int handle, const void* buffer, std::int64_t count) {
             return count;
         },
         std::int64_t{-1});
+}
+
+std::int64_t FileWriteAt(int handle, const void* buffer, std::int64_t count, std::uint64_t offset) {
+    if (count < 0)
+        return Refused(std::int64_t{-1});
+    return Trying(
+        [&] {
+            Lent(handle).WriteAt(std::span(static_cast<const std::uint8_t*>(buffer),
+                                           static_cast<std::size_t>(count)),
+                                 offset);
+            return count;
+        },
+        std::int64_t{-1});
+}
+
+bool FileTruncate(int handle, std::uint64_t size) {
+    return Trying(
+        [&] {
+            Lent(handle).Truncate(size);
+            return true;
+        },
+        false);
 }
 
 bool FileClose(int handle) {

@@ -50,6 +50,12 @@ std::int64_t FileSeek(int handle, std::int64_t offset, int origin); // -1 on fai
 // Reads up to `count` bytes, fewer only at the end of the file; -1 on failure.
 std::int64_t FileRead(int handle, void* buffer, std::int64_t count);
 std::int64_t FileWrite(int handle, const void* buffer, std::int64_t count); // all or -1
+// All `count` bytes at `offset` of a regular file, or -1; the file's position stays
+// (on POSIX). Threads may write one file this way at once, for ranges that do not
+// overlap. Its error gives where the failed transfer began as its position.
+std::int64_t FileWriteAt(int handle, const void* buffer, std::int64_t count, std::uint64_t offset);
+// Cuts or extends the file to `size` bytes; false on failure.
+bool FileTruncate(int handle, std::uint64_t size);
 bool FileClose(int handle); // false when the close reports an error
 
 // Both fail (false) when the file is held open by a running operation. RenameFile
@@ -60,8 +66,8 @@ bool RenameFile(const QString& from, const QString& to);
 bool DeleteFile(const QString& path);
 
 // Why the last call of FileOpen, FileCreate, FileCreateNew, FileSeek, FileRead,
-// FileWrite or FileClose on this thread failed, in the system's words, as the system
-// keeps its last error for the class library's calls; nothing when it succeeded or
+// FileWrite, FileWriteAt, FileTruncate or FileClose on this thread failed, in the system's words,
+// as the system keeps its last error for the class library's calls; nothing when it succeeded or
 // failed without a system error. FileWrite's error gives the bytes of that call
 // that reached the file before the failure as its position.
 const std::optional<zsys::SystemError>& LastFileError();

@@ -1,4 +1,5 @@
 #include "engine/internal/PositionPass.h"
+#include "engine/Limits.h"
 #include <algorithm>
 
 namespace {
@@ -10,21 +11,39 @@ constexpr std::int64_t PrefetchSlack = 4096;
 
 } // namespace
 
+namespace {
+
+// The summary of numbers [0, count): in 32 bits, so that the compiler runs the
+// loop of a whole group (a count known in advance) four numbers a step. The sum
+// is only read for a plain group, whose 64 numbers below the key's length (at
+// most KeySize) add up far below 2^31. A number lies in 0 ... L - 1 exactly when
+// neither it nor L - 1 minus it is negative: one sign bit for the group.
+template <std::size_t Count>
+GroupSummary SumGroup(const std::int32_t* values, std::size_t count, std::int32_t lastPosition) {
+    std::uint32_t sum = 0;
+    std::int32_t signs = lastPosition;
+    for (std::size_t j = 0; j < (Count != 0 ? Count : count); ++j) {
+        const auto value = static_cast<std::uint32_t>(values[j]);
+        sum += value + 1;
+        signs |=
+            static_cast<std::int32_t>(value | (static_cast<std::uint32_t>(lastPosition) - value));
+    }
+    return {static_cast<std::int64_t>(sum), values[0], signs >= 0};
+}
+
+} // namespace
+
 void SumGroups(const std::int32_t* values, std::size_t count, std::int64_t keyLength,
                std::vector<GroupSummary>& summaries) {
-    const std::size_t groups = (count + GroupSize - 1) / GroupSize;
-    summaries.resize(groups);
-    for (std::size_t g = 0; g < groups; ++g) {
-        const std::size_t to = std::min(count, (g + 1) * GroupSize);
-        std::int64_t sum = 0;
-        bool plain = true;
-        for (std::size_t j = g * GroupSize; j < to; ++j) {
-            sum += std::int64_t{values[j]} + 1;
-            plain &= static_cast<std::uint64_t>(std::int64_t{values[j]}) <
-                     static_cast<std::uint64_t>(keyLength);
-        }
-        summaries[g] = {sum, values[g * GroupSize], plain};
-    }
+    const std::size_t whole = count / GroupSize;
+    summaries.resize((count + GroupSize - 1) / GroupSize);
+    const auto lastPosition =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(keyLength, 0, KeySize) - 1);
+    for (std::size_t g = 0; g < whole; ++g)
+        summaries[g] = SumGroup<GroupSize>(values + g * GroupSize, GroupSize, lastPosition);
+    if (whole < summaries.size())
+        summaries[whole] =
+            SumGroup<0>(values + whole * GroupSize, count - whole * GroupSize, lastPosition);
 }
 
 std::size_t PassByGroups(const std::int32_t* values, std::size_t count,

@@ -19,7 +19,7 @@ inline constexpr std::size_t GroupSize = 64;
 // Per group of GroupSize numbers, from the parse, side by side: what the pass reads
 // of a group without a wrap, in one cache line for four groups.
 struct GroupSummary {
-    std::int64_t sum;   // of every number plus one: how far the group moves
+    std::int64_t sum;   // of every number plus one: how far a plain group moves
     std::int32_t first; // the first number
     bool plain;         // every number lies in 0 ... L - 1
 };

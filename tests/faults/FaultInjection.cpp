@@ -213,7 +213,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     return written;
 }
 
-// Writes at offsets count too: the encoder's workers put their text in place so.
+// Output placed at offsets by the engine's workers counts as well.
 #define ZANDREL_PWRITE(name)                                                                       \
     ssize_t name(int fd, const void* buffer, size_t count, off_t offset) {                         \
         static const auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>(#name);        \

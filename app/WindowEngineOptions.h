@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/EngineOptions.h"
+
+// How the window has the engine split a run over the `cores` it may use.
+//
+// The window holds some 53 MiB of its own (the toolkit and its libraries, the
+// fonts, the dialogs, the key) beside the engine's windows in flight, one per
+// worker and one more, which grow with the worker count: an encoding window of
+// 512 KiB takes some 2.7 MiB on a random key and input, so on 15 workers the
+// window peaked at 98 MiB and on 24 at 104. Encrypting, it uses at most
+// MostEncodingWorkers, which keeps it near 90 MiB on any number of cores. Fewer
+// workers rather than smaller windows, as the engine itself does when its windows
+// do not fit: a smaller window costs every worker the same warm-up and setup (on
+// 5 workers, windows of 384 KiB took 10 % longer and of 256 KiB 25 %), while the
+// last workers on a machine of many cores compete with the calling thread, which
+// writes, for a core. Decrypting keeps one worker per core: the engine holds its
+// windows near 20 MiB at any count.
+inline constexpr unsigned MostEncodingWorkers = 12;
+
+enum class WindowRun { Encrypt, Decrypt };
+
+EngineOptions WindowEngineOptions(WindowRun run, unsigned cores);
