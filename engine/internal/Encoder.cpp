@@ -82,7 +82,7 @@ public:
             RunWindows(*this, jobs_, writer_);
             return;
         }
-        placer_.emplace(*placed, placed->BeginPlacing());
+        placer_.emplace(writer_.Output(), *placed, placed->BeginPlacing());
         try {
             RunWindows(*this, jobs_, writer_);
         } catch (...) {

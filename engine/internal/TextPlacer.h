@@ -11,6 +11,11 @@
 // A window's text buffer goes with its placement and comes back to the next
 // window once placed, so the window itself is free at once; a few placements
 // fly at a time, which bounds the memory they hold.
+//
+// A failed placement (a full disk) ends the output where its window began, and
+// then that window's text goes to the sink once more in order, as the ordered
+// writer would have written it: so the output keeps every byte that fitted
+// before the failure, and the failure reported is the sink's own.
 #include "engine/Sinks.h"
 #include "engine/internal/ChainText.h"
 #include "engine/internal/ThreadPool.h"
@@ -28,7 +33,8 @@ public:
     // for one, few enough that their buffers stay a small part of the run's memory.
     static constexpr std::size_t MostInFlight = 2;
 
-    TextPlacer(PlacedOutput& output, std::uint64_t start) : output_(output), end_(start) {}
+    TextPlacer(OutputSink& sink, PlacedOutput& output, std::uint64_t start)
+        : sink_(sink), output_(output), end_(start) {}
     ~TextPlacer() { SettleAll(); }
     TextPlacer(const TextPlacer&) = delete;
     TextPlacer& operator=(const TextPlacer&) = delete;
@@ -45,7 +51,8 @@ public:
                 output_.WriteAt(chain.text.get(), length, end_);
             } catch (...) {
                 // Reported after the placements before it, which may fail too.
-                placing_.push_back({{}, {}, 0, end_, std::current_exception()});
+                placing_.push_back(
+                    {{}, {}, 0, end_, chain.text.get(), length, std::current_exception()});
                 Collect(true);
             }
             end_ += length;
@@ -53,6 +60,8 @@ public:
         }
         Placing& placing = placing_.emplace_back();
         placing.offset = end_;
+        placing.bytes = chain.text.get();
+        placing.length = length;
         placing.text = std::move(chain.text);
         placing.capacity = std::exchange(chain.capacity, 0);
         if (!spare_.empty()) {
@@ -94,6 +103,8 @@ private:
         std::unique_ptr<char[]> text;
         std::size_t capacity = 0;
         std::uint64_t offset = 0;
+        const char* bytes = nullptr; // the text, in `text` or the chain's own
+        std::size_t length = 0;
         std::exception_ptr failed; // a placement on the calling thread
     };
 
@@ -112,16 +123,24 @@ private:
             } catch (...) {
                 // Everything before it is in place; what came after is cut off.
                 end_ = front.offset;
+                const std::unique_ptr<char[]> text = std::move(front.text);
+                const char* const bytes = front.bytes;
+                const std::size_t length = front.length;
+                const std::exception_ptr failure = std::current_exception();
                 SettleAll();
                 try {
                     End();
                 } catch (...) {
                     // The placement's failure is the one to report.
+                    std::rethrow_exception(failure);
                 }
+                // The sink's own failure in order, where it fails again.
+                sink_.Write(bytes, length);
+                sink_.Release();
                 throw;
             }
             if (front.text)
-                spare_.push_back({{}, std::move(front.text), front.capacity, 0, {}});
+                spare_.push_back({{}, std::move(front.text), front.capacity, 0, nullptr, 0, {}});
             placing_.pop_front();
         }
     }
@@ -141,6 +160,7 @@ private:
         placing_.clear();
     }
 
+    OutputSink& sink_;
     PlacedOutput& output_;
     std::uint64_t end_; // after the last byte handed out to be placed
     bool ended_ = false;

@@ -63,6 +63,7 @@ private:
 struct Faults {
     std::size_t failAfter = SIZE_MAX;         // the input's read fails from here
     std::optional<std::size_t> sinkFailsFrom; // the sink's placed bytes from here
+    bool sinkFailsInOrderToo = false;         // and its writes in order (a full disk)
     std::optional<int> cancelAt;              // the report that cancels
 };
 
@@ -79,6 +80,7 @@ Outcome EncodePlaced(const KeyBuffer& key, std::span<const std::uint8_t> input,
                      const EngineOptions& options, bool atOffsets, const Faults& run = {}) {
     PlacedStringOutput output;
     output.failFrom = run.sinkFailsFrom;
+    output.failInOrderToo = run.sinkFailsInOrderToo;
     CancellingProgress progress(run.cancelAt);
     MemorySource source(input, atOffsets, run.failAfter);
     Outcome outcome;
@@ -206,10 +208,12 @@ TEST(PlacedEncode, FailuresLeaveTheReferencePrefix) {
     }
 }
 
-// The sink failing part-way, like a full disk: the failing window's text is cut
-// off at its start, everything before it stays, and the sink's failure wins over
-// a later byte that cannot be encoded, not over an earlier one.
-TEST(PlacedEncode, ASinkFailingPartWayKeepsTheWindowsBefore) {
+// The sink failing part-way, like a full disk: the output keeps every byte that
+// fitted, as the ordered writer's would, and nothing after; a placement that
+// fails only once still ends the run, with no byte after the failing window.
+// The sink's failure wins over a later byte that cannot be encoded, not over an
+// earlier one.
+TEST(PlacedEncode, ASinkFailingPartWayKeepsWhatFitted) {
     std::mt19937 rng(33);
     auto key = RandomKey(KeySize, 255, rng);
     const std::size_t n = 20000;
@@ -217,23 +221,30 @@ TEST(PlacedEncode, ASinkFailingPartWayKeepsTheWindowsBefore) {
     auto input = RandomBytes(n, 255, rng);
     const std::string whole = Header + ReferenceEncode(*key, input, 0).output;
     const EngineOptions shapes[] = {{2, window, 300}, {3, window, 300}, {8, window, 300}};
-    for (const std::size_t failFrom : {Header.size() + 1, whole.size() / 2, whole.size() - 1})
-        for (const EngineOptions& options : shapes) {
-            SCOPED_TRACE("sink failing from " + std::to_string(failFrom) + ", " +
-                         Describe(options, true));
-            Faults run;
-            run.sinkFailsFrom = failFrom;
-            const Outcome got = EncodePlaced(*key, input, options, true, run);
-            ASSERT_TRUE(got.error.has_value());
-            EXPECT_NE(got.error->find("no space left"), std::string::npos) << *got.error;
-            EXPECT_EQ(got.text, whole.substr(0, got.text.size()));
-            EXPECT_LE(got.text.size(), failFrom);
-            // At most one window's text (7 bytes a byte) is lost before the failure.
-            EXPECT_GE(got.text.size() + 7 * window, failFrom);
-            EXPECT_EQ(got.ends, 1);
-        }
+    for (const bool fullDisk : {true, false})
+        for (const std::size_t failFrom : {Header.size() + 1, whole.size() / 2, whole.size() - 1})
+            for (const EngineOptions& options : shapes) {
+                SCOPED_TRACE(std::string(fullDisk ? "full disk" : "placement failing once") +
+                             " from " + std::to_string(failFrom) + ", " + Describe(options, true));
+                Faults run;
+                run.sinkFailsFrom = failFrom;
+                run.sinkFailsInOrderToo = fullDisk;
+                const Outcome got = EncodePlaced(*key, input, options, true, run);
+                ASSERT_TRUE(got.error.has_value());
+                EXPECT_NE(got.error->find("no space left at " + std::to_string(failFrom)),
+                          std::string::npos)
+                    << *got.error;
+                EXPECT_EQ(got.ends, 1);
+                if (fullDisk) {
+                    EXPECT_EQ(got.text, whole.substr(0, failFrom));
+                    continue;
+                }
+                // The failing window's text went again in order, whole.
+                EXPECT_EQ(got.text, whole.substr(0, got.text.size()));
+                EXPECT_GE(got.text.size(), failFrom);
+                EXPECT_LE(got.text.size(), failFrom + 7 * window);
+            }
 
-    // The same sink with a byte that cannot be encoded before or after it fails.
     for (const bool byteFirst : {true, false}) {
         auto failing = input;
         const std::size_t at = byteFirst ? n / 4 : 3 * n / 4;
@@ -244,6 +255,7 @@ TEST(PlacedEncode, ASinkFailingPartWayKeepsTheWindowsBefore) {
                          Describe(options, true));
             Faults run;
             run.sinkFailsFrom = whole.size() / 2;
+            run.sinkFailsInOrderToo = true;
             const Outcome got = EncodePlaced(*key, failing, options, true, run);
             ASSERT_TRUE(got.error.has_value());
             if (byteFirst) {
@@ -253,8 +265,7 @@ TEST(PlacedEncode, ASinkFailingPartWayKeepsTheWindowsBefore) {
                 EXPECT_EQ(got.text, expected);
             } else {
                 EXPECT_NE(got.error->find("no space left"), std::string::npos) << *got.error;
-                EXPECT_EQ(got.text, expected.substr(0, got.text.size()));
-                EXPECT_LE(got.text.size(), whole.size() / 2);
+                EXPECT_EQ(got.text, expected.substr(0, whole.size() / 2));
             }
             EXPECT_EQ(got.ends, 1);
         }
