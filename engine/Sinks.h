@@ -33,7 +33,9 @@ public:
 // (a header) is handed on by BeginPlacing; after that, in one run, the engine
 // only places. Every failure stays reported in order: a worker's failed
 // WriteAt is raised on the calling thread when its window's turn comes, and
-// whatever was placed beyond the last good byte is cut off by SetEnd. A
+// whatever was placed beyond the last good byte is cut off by SetEnd. The
+// encoder then writes the failed range once more in order (Write, Release),
+// so that the sink keeps what fits of it, as without placing. A
 // progress report may come while the bytes before it are still being placed.
 class PlacedOutput {
 public:
