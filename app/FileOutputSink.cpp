@@ -28,6 +28,12 @@ void FileOutputSink::WriteOut(const void* bytes, std::size_t count) {
                            error);
     }
     written_ = written_ || count > 0;
+    handedOn_ += count;
+}
+
+std::uint64_t FileOutputSink::BeginPlacing() {
+    Flush();
+    return handedOn_;
 }
 
 void FileOutputSink::WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) {

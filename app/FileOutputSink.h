@@ -50,11 +50,13 @@ public:
 
 private:
     void WriteOut(const void* bytes, std::size_t count) override;
+    std::uint64_t BeginPlacing() override;
     void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) override;
     void SetEnd(std::uint64_t size) override;
 
     int handle_ = INVALID_FILE_HANDLE;
     bool written_ = false;
+    std::uint64_t handedOn_ = 0; // bytes written in turn (the cipher text's header)
     // Set by the workers' placed writes; settled by SetEnd.
     std::atomic<bool> placed_ = false;
 };

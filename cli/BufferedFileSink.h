@@ -23,6 +23,10 @@ public:
 
 private:
     void WriteOut(const void* bytes, std::size_t count) override { file_.Write(bytes, count); }
+    std::uint64_t BeginPlacing() override {
+        Flush();
+        return file_.Seek(0, zsys::SeekFrom::Current) - base_;
+    }
     void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) override {
         file_.WriteAt(std::span(static_cast<const std::uint8_t*>(bytes), count), base_ + offset);
     }

@@ -29,16 +29,23 @@ public:
 };
 
 // Output put at offsets, for a sink whose Placed() is not null. Offsets count
-// from the first byte the sink was given. The engine hands over in order what it
-// writes before its first WriteAt (and Releases it first); after that, in one
-// run, it only places. Every failure stays reported in order: a worker's failed
+// from the first byte the sink was given. What was given in order before a run
+// (a header) is handed on by BeginPlacing; after that, in one run, the engine
+// only places. Every failure stays reported in order: a worker's failed
 // WriteAt is raised on the calling thread when its window's turn comes, and
-// whatever was placed beyond the last good byte is cut off by SetEnd.
+// whatever was placed beyond the last good byte is cut off by SetEnd. The
+// encoder then writes the failed range once more in order (Write, Release),
+// so that the sink keeps what fits of it, as without placing. A
+// progress report may come while the bytes before it are still being placed.
 class PlacedOutput {
 public:
     virtual ~PlacedOutput() = default;
-    // Puts all `count` bytes at `offset`, or raises. Called on worker threads, at
-    // the same time for ranges that never overlap.
+    // Called once on the calling thread before the first WriteAt: hands on what
+    // the sink was given in order so far, and returns how many bytes that was,
+    // the offset where the placed bytes begin.
+    virtual std::uint64_t BeginPlacing() = 0;
+    // Puts all `count` bytes at `offset`, or raises. Called on worker threads and
+    // the calling thread, at the same time for ranges that never overlap.
     virtual void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) = 0;
     // The output ends after `size` bytes: called once on the calling thread when
     // a run that placed bytes ends, fails or is cancelled, after every WriteAt

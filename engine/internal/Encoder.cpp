@@ -6,6 +6,7 @@
 #include "engine/internal/ProgressPoints.h"
 #include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
+#include "engine/internal/TextPlacer.h"
 #include "engine/internal/ThreadPool.h"
 #include "engine/internal/WarmUpGauge.h"
 #include "engine/internal/WindowReader.h"
@@ -27,6 +28,9 @@
 // true end of the window before. Where they differ it re-runs the true chain
 // until it meets the worker's at a checkpoint and replaces only that stretch of
 // text, or the whole window when the chains never meet (a periodic key).
+// Where the sink takes bytes at offsets, the fixed text goes straight to its
+// place, from the calling thread or, when it is behind, from a worker
+// (TextPlacer); otherwise the writer hands it over in order.
 
 namespace {
 
@@ -73,7 +77,19 @@ public:
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
         reader_.Start(input, plan_.ReadAtOffsets(input));
-        RunWindows(*this, jobs_, writer_);
+        PlacedOutput* placed = plan_.Inline() ? nullptr : writer_.Output().Placed();
+        if (!placed) {
+            RunWindows(*this, jobs_, writer_);
+            return;
+        }
+        placer_.emplace(writer_.Output(), *placed, placed->BeginPlacing());
+        try {
+            RunWindows(*this, jobs_, writer_);
+        } catch (...) {
+            placer_->FinishFailing();
+            throw;
+        }
+        placer_->Finish();
     }
 
     // The stage of the shared loop (RunWindows).
@@ -121,7 +137,7 @@ public:
         return job.end != End::More;
     }
 
-    bool Write(const EncodeWindow& job, bool last) {
+    bool Write(EncodeWindow& job, bool last) {
         WriteWindow(job, last);
         trueP_ = job.chain.endP;
         warmUp_.Remember(job.first, job.chain);
@@ -187,8 +203,14 @@ private:
             });
     }
 
-    void WriteWindow(const EncodeWindow& job, bool last) {
-        const ChainText& chain = job.chain;
+    // Whether the worker of the window after the front one is done: then the
+    // calling thread has no time to spare for the front one's output.
+    bool NextSettled() { return jobs_.Size() > 1 && jobs_[1].done.Done(); }
+
+    void WriteWindow(EncodeWindow& job, bool last) {
+        ChainText& chain = job.chain;
+        if (placer_)
+            placer_->Place(chain, !NextSettled());
         const std::int64_t end = job.first + static_cast<std::int64_t>(chain.encoded);
         const std::int64_t lastByte = last && chain.stop == ChainStop::None
                                           ? end - 1
@@ -198,10 +220,12 @@ private:
             const std::int64_t at = std::min(nextReport_, lastByte);
             if (at >= end)
                 break;
-            const std::size_t textEnd =
-                chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
-            writer_.Piece(chain.text.get() + written, textEnd - written);
-            written = textEnd;
+            if (!placer_) {
+                const std::size_t textEnd =
+                    chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
+                writer_.Piece(chain.text.get() + written, textEnd - written);
+                written = textEnd;
+            }
             writer_.Report(at + 1, [&] {
                 return at < writer_.InputSize() ? EncoderPercent(at, writer_.InputSize()) : 100;
             });
@@ -209,7 +233,7 @@ private:
                 break;
             nextReport_ = reports_.After(at);
         }
-        if (chain.Length() > written)
+        if (!placer_ && chain.Length() > written)
             writer_.Piece(chain.text.get() + written, chain.Length() - written);
         if (chain.stop != ChainStop::None)
             cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
@@ -232,6 +256,8 @@ private:
     std::int64_t next_ = 0;
     std::int64_t trueP_; // the true chain's position after the windows written
     WindowQueue<EncodeWindow> jobs_;
+    // Where the sink takes bytes at offsets (and the run has workers).
+    std::optional<TextPlacer> placer_;
 };
 
 } // namespace

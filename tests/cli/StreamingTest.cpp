@@ -46,6 +46,23 @@ TEST_F(CliStreamingTest, StreamsGiveSameTextOnAnyThreadCount) {
     }
 }
 
+// Into a named file the workers put each window's text at its offset, after the
+// header the tool wrote first: still the same text, read from a file or a pipe,
+// and the file ends where the text does.
+TEST_F(CliStreamingTest, FilesGiveSameTextOnAnyThreadCount) {
+    for (const char* threads : {"2", "3", "8"})
+        for (const bool fromPipe : {false, true}) {
+            SCOPED_TRACE(std::string(threads) + " threads" + (fromPipe ? ", from a pipe" : ""));
+            const CliResult encrypted =
+                Run(CliRun{{"encrypt", "-f", "--threads", threads, "-k", "k", "-s", "77",
+                            fromPipe ? "-" : "plain", "placed"},
+                           fromPipe ? std::optional<std::string>(plain_) : std::nullopt});
+            ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
+            EXPECT_TRUE(Read("placed") == cipher_)
+                << Read("placed").size() << " bytes instead of " << cipher_.size();
+        }
+}
+
 // A named pipe fed while the tool reads it, far beyond the pipe's own buffer.
 TEST_F(CliStreamingTest, NamedPipeIsReadInWindowsToItsEnd) {
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);

@@ -72,18 +72,29 @@ public:
 // A StringOutput that also takes bytes at offsets, as a regular file does: what
 // the engine places and what it hands over in order end up in one text. With
 // `failFrom` set, a placed range that reaches past it puts the bytes before it and
-// raises, as a full disk does.
+// raises, as a full disk does; with `failInOrderToo`, so does a write in order.
 class PlacedStringOutput : public StringOutput, private PlacedOutput {
 public:
     PlacedOutput* Placed() override { return this; }
+    void Write(const void* bytes, std::size_t count) override {
+        if (failInOrderToo && failFrom)
+            Put(bytes, count, text.size());
+        else
+            StringOutput::Write(bytes, count);
+    }
     std::optional<std::size_t> failFrom;
+    bool failInOrderToo = false;
     int placed = 0;
     int ends = 0;
 
 private:
+    std::uint64_t BeginPlacing() override { return text.size(); }
     void WriteAt(const void* bytes, std::size_t count, std::uint64_t offset) override {
         std::lock_guard lock(mutex_);
         ++placed;
+        Put(bytes, count, offset);
+    }
+    void Put(const void* bytes, std::size_t count, std::uint64_t offset) {
         const auto at = static_cast<std::size_t>(offset);
         const std::size_t fits =
             failFrom ? std::min(count, *failFrom > at ? *failFrom - at : 0) : count;
