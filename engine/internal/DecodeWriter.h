@@ -17,11 +17,6 @@ public:
         : key_(key), writer_(output, progress, inputSize), reports_(inputSize) {}
 
     OutputSink& Output() { return writer_.Output(); }
-    // The window's bytes are already in place (the workers put them at their
-    // offsets): the writer only counts them, reports and raises.
-    void Placing() { placed_ = true; }
-    // The output bytes handed over so far, or counted when placed.
-    std::uint64_t Handed() const { return handed_; }
     // Writes the window; false when decoding ends in it. `bytesRead`: the input
     // bytes read so far, for the report after the input's last number.
     bool Write(const DecodeWindow& job, std::int64_t bytesRead);
@@ -33,11 +28,6 @@ public:
 
 private:
     void Report(std::int64_t readPoint);
-    void Hand(const std::uint8_t* bytes, std::size_t count) {
-        handed_ += count;
-        if (!placed_)
-            writer_.Piece(bytes, count);
-    }
 
     const KeyBuffer& key_;
     WindowWriter writer_;
@@ -45,6 +35,4 @@ private:
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
     std::int64_t lastReadPoint_ = 0; // after the last number written
-    bool placed_ = false;
-    std::uint64_t handed_ = 0;
 };

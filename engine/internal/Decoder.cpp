@@ -10,7 +10,6 @@
 #include "engine/internal/WindowReader.h"
 #include <algorithm>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,23 +24,11 @@
 //          numbers, and the first number outside the key;
 //   gather (KeyGather, on a worker) the key byte of every number, by groups from
 //          the positions the pass found; with two workers the pass does it;
-//   write  (in order) the bytes, cut at the report points, then the failure;
-//          or, where the sink takes bytes at offsets, the gather's worker puts
-//          them in place and the writer only reports, in order.
+//   write  (in order) the bytes, cut at the report points, then the failure.
 // The calling thread runs the pass one window ahead of the writer, so that the
 // workers gather the next window's bytes while this one is written. The failure
 // rule holds because only the writer raises, in input order, after it has handed
-// over the bytes of every number before the failing one; bytes placed beyond
-// what it handed over are cut off at the end (SetEnd).
-//
-// With many workers (RunPlan::bundlesTasks) the short tasks of one turn of the
-// loop, a chunk's read and another window's gather (with its placing), go to the
-// pool as one bundle: each wake of a sleeping worker costs the calling thread
-// some 10 us, three a window otherwise.
-// The parse goes alone: behind it in a bundle, the others would wait for its
-// whole length, and the pipeline of windows in flight would stall (measured: a
-// bundle of all three a turn took 0.70 to 0.96 s on 4 threads, against 0.58
-// to 0.62 s).
+// over the bytes of every number before the failing one.
 
 namespace {
 
@@ -57,29 +44,22 @@ public:
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
           writer_(key, output, progress, inputSize), plan_(PlanRun(options, Direction::Decode)),
-          placed_(plan_.placesOutput ? output.Placed() : nullptr), cutter_(plan_.windowBytes) {
-        if (placed_)
-            writer_.Placing();
-    }
+          cutter_(plan_.windowBytes) {}
 
-    ~StreamDecoder() {
-        Send();
-        jobs_.WaitForAll();
-    }
+    ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
-        try {
-            RunAll(input);
-        } catch (...) {
-            try {
-                EndPlaced();
-            } catch (...) {
-                // The failure under way is the one to report.
-            }
-            throw;
+        reader_.Start(input, plan_.ReadAtOffsets(input));
+        Fill();
+        if (cutter_.BytesRead() == 0) {
+            RaiseReadFailure();
+            throw EngineError(EngineErrorKind::CipherText, "not a cipher text: the file is empty");
         }
-        EndPlaced();
+        if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
+            RaiseBadKeyLength(key_.KeyLength);
+        RunWindows(*this, jobs_, writer_);
+        writer_.Finish(cutter_.BytesRead());
     }
 
     // The stage of the shared loop (RunWindows).
@@ -119,7 +99,6 @@ public:
             PassWindow(jobs_[passed_]);
             ++passed_;
         }
-        Send();
         if (job.gather.done.Valid())
             job.gather.done.Wait();
         return job.cut.last;
@@ -136,52 +115,6 @@ private:
     // The windows the pass keeps ahead of the writer's, its own included.
     static constexpr std::size_t PassAhead = 2;
 
-    void RunAll(InputSource& input) {
-        reader_.Start(input, plan_.ReadAtOffsets(input));
-        Fill();
-        if (cutter_.BytesRead() == 0) {
-            RaiseReadFailure();
-            throw EngineError(EngineErrorKind::CipherText, "not a cipher text: the file is empty");
-        }
-        if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
-            RaiseBadKeyLength(key_.KeyLength);
-        RunWindows(*this, jobs_, writer_);
-        writer_.Finish(cutter_.BytesRead());
-    }
-
-    // The output ends after what the writer handed over, once no worker places
-    // bytes any more: at the end, and after a failure or a cancel, so that
-    // nothing placed past them stays.
-    void EndPlaced() {
-        if (!placedAny_)
-            return;
-        Send();
-        jobs_.WaitForAll();
-        placedAny_ = false;
-        placed_->SetEnd(writer_.Handed());
-    }
-
-    // The kinds of task in a bundle, by the order a worker runs them in: the
-    // read first, the shorter, so that the gather behind it waits little.
-    enum class Task { Read, Gather };
-    // A task into the bundle of this turn; a second of the same kind sends the
-    // bundle first, so that tasks of one kind (the first chunks' reads) still
-    // run side by side.
-    ThreadPool::Ticket Hand(Task kind, std::function<void()> task) {
-        if (!plan_.bundlesTasks)
-            return ThreadPool::Shared().Submit(std::move(task));
-        const unsigned bit = 1u << static_cast<int>(kind);
-        if (bundled_ & bit)
-            Send();
-        bundled_ |= bit;
-        return bundle_.Add(std::move(task), static_cast<int>(kind));
-    }
-    // Before every wait for a task, and once a turn.
-    void Send() {
-        bundle_.Submit();
-        bundled_ = 0;
-    }
-
     // A worker reads the chunk of input at `planned_` behind room for the bytes
     // carried over from the chunk before, which are not known yet.
     void SubmitChunk() {
@@ -189,9 +122,8 @@ private:
         job.Reserve(Headroom + plan_.windowBytes);
         job.chunk.read.Reset(planned_, plan_.windowBytes);
         planned_ += static_cast<std::int64_t>(plan_.windowBytes);
-        job.chunk.done = Hand(Task::Read, [this, &job] {
-            reader_.ReadAt(job.chunk.read, job.buffer.get() + Headroom);
-        });
+        job.chunk.done = ThreadPool::Shared().Submit(
+            [this, &job] { reader_.ReadAt(job.chunk.read, job.buffer.get() + Headroom); });
     }
 
     // The chunks read, in order from the cut cursor, become windows: waiting for
@@ -203,8 +135,6 @@ private:
             DecodeWindow& job = jobs_[cut_];
             if (cut_ >= PassAhead && !job.chunk.done.Done())
                 break;
-            if (!job.chunk.done.Done())
-                Send();
             job.chunk.done.Wait();
             const End end = reader_.Settle(job.chunk.read, false);
             const std::size_t got = job.chunk.read.got;
@@ -218,7 +148,6 @@ private:
             ++cut_;
         }
         if (cutter_.Finished()) {
-            Send();
             while (jobs_.Size() > cut_) {
                 jobs_.Back().WaitForTasks();
                 jobs_.PopBack();
@@ -267,18 +196,11 @@ private:
         e_ = e;
         if (tokens.zeroAt || job.cut.last)
             passEnded_ = true;
-        if (plan_.passGathers && !placed_)
-            return;
-        const std::uint64_t at = placedBytes_;
-        placedBytes_ += good;
-        placedAny_ = placedAny_ || (placed_ && good > 0);
-        job.gather.done = Hand(Task::Gather, [this, &job, at] {
-            if (!plan_.passGathers)
+        if (!plan_.passGathers)
+            job.gather.done = ThreadPool::Shared().Submit([this, &job] {
                 GatherKeyBytes(job.parse.tokens.values.get(), job.pass.good, job.pass.groupStarts,
                                key_.bytes.data(), keyLength_, job.gather.keyBytes.get());
-            if (placed_ && job.pass.good > 0)
-                placed_->WriteAt(job.gather.keyBytes.get(), job.pass.good, at);
-        });
+            });
     }
 
     // Read by workers too (the parse and the gather), never written after the
@@ -288,11 +210,6 @@ private:
     const std::int64_t keyLength_;
     DecodeWriter writer_;
     const RunPlan plan_;
-    // The sink's placed form, where the workers put the bytes (null: the writer
-    // hands them over in order). Read by workers too.
-    PlacedOutput* const placed_;
-    std::uint64_t placedBytes_ = 0; // output bytes of the windows passed so far
-    bool placedAny_ = false;        // a WriteAt was handed out: SetEnd is due
     // Read by workers too (ReadAt), set before the first window.
     WindowReader reader_;
     TextCutter cutter_;
@@ -305,8 +222,6 @@ private:
     std::int64_t e_ = 0;     // the pass's running position
     bool passEnded_ = false; // the pass has met the window where decoding ends
     WindowQueue<DecodeWindow> jobs_;
-    ThreadPool::Batch bundle_{ThreadPool::Shared()};
-    unsigned bundled_ = 0; // the kinds in the bundle, a bit each
 };
 
 } // namespace

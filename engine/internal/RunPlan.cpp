@@ -11,16 +11,6 @@ namespace {
 // work of summing and gathering apart weighs more than the calling thread's pass.
 constexpr unsigned WorkersForGroupPass = 3;
 
-// From this many workers on, the decoder's workers put the output in place where
-// the sink allows, and its short tasks go out in bundles. The two leave the
-// calling thread a third of its time (its write() and a third of its wakes go;
-// measured on 512 MiB on 5 threads of 5 cores, 13 % of all samples before, 5 %
-// after), and the calling thread is what bounds decoding from about 6 threads
-// on (a profile on 15 cores). Below, the workers are the bound: the writes they
-// take on and the reads held back for a bundle made 2 and 4 threads 5 to 20 %
-// slower, and 5 threads on 5 cores some 3 %.
-constexpr unsigned WorkersForLightCallingThread = 6;
-
 // The decoder's windows in flight with two workers, the fewest it runs with.
 constexpr std::size_t FewestDecodeWindows = 2 + 2;
 
@@ -75,8 +65,6 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
             plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
         }
         plan.passGathers = plan.workers < WorkersForGroupPass;
-        plan.placesOutput = plan.workers >= WorkersForLightCallingThread;
-        plan.bundlesTasks = plan.workers >= WorkersForLightCallingThread;
     }
     return plan;
 }

@@ -34,12 +34,6 @@ struct RunPlan {
     // rather than leaving them to a worker per window: with two workers the
     // calling thread is one core of few, and the workers are busy parsing.
     bool passGathers = true;
-    // Decoding, with many workers, where the calling thread's ordered share is
-    // what bounds the run: the workers put each window's bytes in place where
-    // the sink takes bytes at offsets, rather than the calling thread handing
-    // them over; and the short tasks of a turn go out as one bundle, one wake.
-    bool placesOutput = false;
-    bool bundlesTasks = false;
 
     // How the run reads: at offsets from its workers where the source offers it
     // and there are workers, otherwise in turn on the calling thread (null).

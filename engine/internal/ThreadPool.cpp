@@ -56,9 +56,10 @@ ThreadPool::~ThreadPool() {
         worker.join();
 }
 
-std::function<void()> ThreadPool::Completing(std::function<void()> task, Ticket& ticket) {
+ThreadPool::Ticket ThreadPool::Submit(std::function<void()> task) {
+    Ticket ticket;
     ticket.state_ = std::make_shared<Ticket::State>();
-    return [task = std::move(task), state = ticket.state_] {
+    auto run = [task = std::move(task), state = ticket.state_] {
         try {
             task();
         } catch (...) {
@@ -75,9 +76,6 @@ std::function<void()> ThreadPool::Completing(std::function<void()> task, Ticket&
         if (waiting)
             state->doneChanged.notify_all();
     };
-}
-
-void ThreadPool::Enqueue(std::function<void()> run) {
     bool wake;
     {
         std::lock_guard lock(mutex_);
@@ -86,36 +84,7 @@ void ThreadPool::Enqueue(std::function<void()> run) {
     }
     if (wake)
         queueChanged_.notify_one();
-}
-
-ThreadPool::Ticket ThreadPool::Submit(std::function<void()> task) {
-    Ticket ticket;
-    Enqueue(Completing(std::move(task), ticket));
     return ticket;
-}
-
-ThreadPool::Ticket ThreadPool::Batch::Add(std::function<void()> task, int rank) {
-    Ticket ticket;
-    tasks_.push_back({rank, Completing(std::move(task), ticket)});
-    return ticket;
-}
-
-void ThreadPool::Batch::Submit() {
-    if (tasks_.empty())
-        return;
-    std::stable_sort(tasks_.begin(), tasks_.end(),
-                     [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
-    if (tasks_.size() == 1) {
-        pool_.Enqueue(std::move(tasks_.front().run));
-    } else {
-        // Each run ends its own ticket and raises nothing, so one failing task
-        // leaves the others to run.
-        pool_.Enqueue([runs = std::move(tasks_)] {
-            for (const Entry& entry : runs)
-                entry.run();
-        });
-    }
-    tasks_.clear();
 }
 
 void ThreadPool::Work() {

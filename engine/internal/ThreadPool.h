@@ -46,31 +46,6 @@ public:
         std::shared_ptr<State> state_;
     };
 
-    // Tasks handed out together: one worker runs them one after the other, in
-    // the order of their ranks (then of their adding), and one wake starts it. A
-    // caller with several small tasks per step pays for one wake instead of one
-    // each; it must Submit before it waits for any of their tickets.
-    class Batch {
-    public:
-        explicit Batch(ThreadPool& pool) : pool_(pool) {}
-        ~Batch() { Submit(); }
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-        Ticket Add(std::function<void()> task, int rank = 0);
-        bool Empty() const { return tasks_.empty(); }
-        // Hands the tasks added so far to the pool; nothing when there are none.
-        void Submit();
-
-    private:
-        struct Entry {
-            int rank;
-            std::function<void()> run;
-        };
-        ThreadPool& pool_;
-        std::vector<Entry> tasks_;
-    };
-
     static ThreadPool& Shared();
 
     explicit ThreadPool(unsigned threads);
@@ -86,9 +61,6 @@ public:
     unsigned Sleeping();
 
 private:
-    // The task wrapped so that it ends its ticket: the error kept, waiters woken.
-    static std::function<void()> Completing(std::function<void()> task, Ticket& ticket);
-    void Enqueue(std::function<void()> run);
     void Work();
 
     std::mutex mutex_;

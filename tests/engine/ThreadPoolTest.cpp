@@ -5,8 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -83,38 +81,6 @@ TEST(EngineThreadPool, TaskFailuresReachTheirWaiter) {
     EXPECT_NO_THROW(fine.Wait());
 }
 
-// A bundle wakes one worker, which runs its tasks by rank, then as added; each
-// ticket ends with its own task, and a task's failure is its ticket's alone.
-TEST(EngineThreadPool, BatchRunsItsTasksInRankOrderOnOneWorker) {
-    ThreadPool pool(3);
-    std::mutex mutex;
-    std::vector<int> order;
-    std::vector<std::thread::id> ranOn;
-    const auto record = [&](int task) {
-        return [&, task] {
-            std::lock_guard lock(mutex);
-            order.push_back(task);
-            ranOn.push_back(std::this_thread::get_id());
-        };
-    };
-    ThreadPool::Batch batch(pool);
-    ThreadPool::Ticket late = batch.Add(record(3), 2);
-    ThreadPool::Ticket first = batch.Add(record(1), 0);
-    ThreadPool::Ticket failing = batch.Add([] { throw std::runtime_error("task failed"); }, 1);
-    ThreadPool::Ticket second = batch.Add(record(2), 1);
-    EXPECT_FALSE(batch.Empty());
-    batch.Submit();
-    EXPECT_TRUE(batch.Empty());
-    batch.Submit(); // nothing to hand out
-    EXPECT_THROW(failing.Wait(), std::runtime_error);
-    for (ThreadPool::Ticket* ticket : {&first, &second, &late})
-        EXPECT_NO_THROW(ticket->Wait());
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-    ASSERT_EQ(ranOn.size(), 3u);
-    EXPECT_EQ(ranOn[0], ranOn[1]);
-    EXPECT_EQ(ranOn[1], ranOn[2]);
-}
-
 // The thread count is read in one place: 0 is one per core, 1 runs everything on
 // the calling thread, anything above the cap is the cap; and a run really gets
 // that many workers running at once, more than the machine's cores included.
@@ -179,7 +145,5 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
             EXPECT_LE(decode.windowsInFlight * decode.windowBytes * DecodeBytesPerByte,
                       WindowMemoryBudget);
             EXPECT_EQ(decode.passGathers, threads < 3);
-            EXPECT_EQ(decode.placesOutput, threads >= 6);
-            EXPECT_EQ(decode.bundlesTasks, threads >= 6);
         }
 }
