@@ -125,7 +125,7 @@ test-windows: windows
 	$(call configure_in,$(WINDOWS_BUILD_DIR)/host,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_GUI=OFF -DZANDREL_TESTS=OFF)
 	@cmake --build $(WINDOWS_BUILD_DIR)/host -j $(JOBS) --target zandrel-cli
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
-	@bash scripts/test-windows.sh $(WINDOWS_BUILD_DIR) $(JOBS)
+	@bash scripts/test-windows.sh $(WINDOWS_BUILD_DIR)
 
 # Qt 6 cross-built for Windows, once, into a cache outside the tree that is keyed by
 # what decides its contents (scripts/windows-qt.sh): about 40 processor-minutes.
