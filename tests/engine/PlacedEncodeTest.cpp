@@ -6,6 +6,7 @@
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/StreamShapes.h"
 #include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
 #include <optional>
@@ -13,37 +14,6 @@
 #include <string>
 
 namespace {
-
-// The input in memory, read at offsets by the workers or in turn by the calling
-// thread, and failing from `failAfter` on when asked to.
-class MemorySource : public InputSource, private PositionalInput {
-public:
-    MemorySource(std::span<const std::uint8_t> bytes, bool atOffsets, std::size_t failAfter)
-        : bytes_(bytes), atOffsets_(atOffsets), failAfter_(failAfter) {}
-    const PositionalInput* Positional() const override { return atOffsets_ ? this : nullptr; }
-    std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
-        const std::size_t count = ReadAt({buffer, std::min<std::size_t>(capacity, 777)}, given_);
-        given_ += count;
-        return count;
-    }
-
-private:
-    std::size_t ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const override {
-        if (offset >= failAfter_)
-            throw std::runtime_error("read failed");
-        if (offset >= bytes_.size())
-            return 0;
-        const std::size_t count =
-            std::min({into.size(), bytes_.size() - offset, failAfter_ - offset});
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into.data());
-        return count;
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    bool atOffsets_;
-    std::size_t failAfter_;
-    std::size_t given_ = 0;
-};
 
 // Cancels (raises from PumpEvents) at its `cancelAt`-th report.
 class CancellingProgress : public ProgressSink {
@@ -77,12 +47,12 @@ struct Outcome {
 const std::string Header = "12345 ";
 
 Outcome EncodePlaced(const KeyBuffer& key, std::span<const std::uint8_t> input,
-                     const EngineOptions& options, bool atOffsets, const Faults& run = {}) {
+                     const EngineOptions& options, Reading reading, const Faults& run = {}) {
     PlacedStringOutput output;
     output.failFrom = run.sinkFailsFrom;
     output.failInOrderToo = run.sinkFailsInOrderToo;
     CancellingProgress progress(run.cancelAt);
-    MemorySource source(input, atOffsets, run.failAfter);
+    PieceSource source(input, run.failAfter, reading);
     Outcome outcome;
     output.Write(Header.data(), Header.size());
     try {
@@ -95,24 +65,6 @@ Outcome EncodePlaced(const KeyBuffer& key, std::span<const std::uint8_t> input,
     outcome.placed = output.placed;
     outcome.ends = output.ends;
     return outcome;
-}
-
-std::vector<EngineOptions> Shapes() {
-    std::vector<EngineOptions> shapes;
-    for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
-        for (const auto& [window, warmUp] :
-             {std::pair<std::size_t, std::size_t>{1 << 20, 512 << 10},
-              {4096, 1024},
-              {1000, 3000},
-              {7, 3}})
-            shapes.push_back({threads, window, warmUp});
-    return shapes;
-}
-
-std::string Describe(const EngineOptions& options, bool atOffsets) {
-    return "threads " + std::to_string(options.threads) + ", window " +
-           std::to_string(options.windowBytes) + ", warm-up " +
-           std::to_string(options.warmUpBytes) + (atOffsets ? ", read at offsets" : "");
 }
 
 } // namespace
@@ -141,9 +93,9 @@ TEST(PlacedEncode, GivesTheOrderedTextOnEveryShape) {
         const auto input = RandomBytes(c.size, c.alphabet, rng);
         const std::string expected = Header + ReferenceEncode(*c.key, input, 0).output;
         for (const EngineOptions& options : Shapes())
-            for (const bool atOffsets : {false, true}) {
-                SCOPED_TRACE(Describe(options, atOffsets));
-                const Outcome got = EncodePlaced(*c.key, input, options, atOffsets);
+            for (const Reading reading : {Reading::InTurn, Reading::AtOffsets}) {
+                SCOPED_TRACE(Describe(options, reading));
+                const Outcome got = EncodePlaced(*c.key, input, options, reading);
                 ASSERT_EQ(got.error, std::nullopt);
                 ASSERT_EQ(got.text, expected);
                 // One thread writes in order; workers place, and the end is set once.
@@ -168,10 +120,10 @@ TEST(PlacedEncode, FailuresLeaveTheReferencePrefix) {
         input[failing] = 255;
         const std::string expected = Header + ReferenceEncode(*key, input, 0).output;
         for (const EngineOptions& options : shapes)
-            for (const bool atOffsets : {false, true}) {
+            for (const Reading reading : {Reading::InTurn, Reading::AtOffsets}) {
                 SCOPED_TRACE("byte at " + std::to_string(failing) + ", " +
-                             Describe(options, atOffsets));
-                const Outcome got = EncodePlaced(*key, input, options, atOffsets);
+                             Describe(options, reading));
+                const Outcome got = EncodePlaced(*key, input, options, reading);
                 ASSERT_TRUE(got.error.has_value());
                 EXPECT_NE(got.error->find("at offset " + std::to_string(failing) + ":"),
                           std::string::npos)
@@ -183,12 +135,12 @@ TEST(PlacedEncode, FailuresLeaveTheReferencePrefix) {
     const auto input = RandomBytes(n, 255, rng);
     for (const std::size_t failAfter : {std::size_t{6123}, std::size_t{7000}})
         for (const EngineOptions& options : shapes)
-            for (const bool atOffsets : {false, true}) {
+            for (const Reading reading : {Reading::InTurn, Reading::AtOffsets}) {
                 SCOPED_TRACE("read failing after " + std::to_string(failAfter) + ", " +
-                             Describe(options, atOffsets));
+                             Describe(options, reading));
                 Faults run;
                 run.failAfter = failAfter;
-                const Outcome got = EncodePlaced(*key, input, options, atOffsets, run);
+                const Outcome got = EncodePlaced(*key, input, options, reading, run);
                 EXPECT_EQ(got.error, "read failed");
                 EXPECT_EQ(got.text,
                           Header +
@@ -197,10 +149,10 @@ TEST(PlacedEncode, FailuresLeaveTheReferencePrefix) {
             }
     const std::string whole = Header + ReferenceEncode(*key, input, 0).output;
     for (const EngineOptions& options : shapes) {
-        SCOPED_TRACE("cancelled, " + Describe(options, true));
+        SCOPED_TRACE("cancelled, " + Describe(options, Reading::AtOffsets));
         Faults run;
         run.cancelAt = 3;
-        const Outcome got = EncodePlaced(*key, input, options, true, run);
+        const Outcome got = EncodePlaced(*key, input, options, Reading::AtOffsets, run);
         EXPECT_EQ(got.error, "cancelled");
         EXPECT_LT(got.text.size(), whole.size());
         EXPECT_EQ(got.text, whole.substr(0, got.text.size()));
@@ -225,11 +177,12 @@ TEST(PlacedEncode, ASinkFailingPartWayKeepsWhatFitted) {
         for (const std::size_t failFrom : {Header.size() + 1, whole.size() / 2, whole.size() - 1})
             for (const EngineOptions& options : shapes) {
                 SCOPED_TRACE(std::string(fullDisk ? "full disk" : "placement failing once") +
-                             " from " + std::to_string(failFrom) + ", " + Describe(options, true));
+                             " from " + std::to_string(failFrom) + ", " +
+                             Describe(options, Reading::AtOffsets));
                 Faults run;
                 run.sinkFailsFrom = failFrom;
                 run.sinkFailsInOrderToo = fullDisk;
-                const Outcome got = EncodePlaced(*key, input, options, true, run);
+                const Outcome got = EncodePlaced(*key, input, options, Reading::AtOffsets, run);
                 ASSERT_TRUE(got.error.has_value());
                 EXPECT_NE(got.error->find("no space left at " + std::to_string(failFrom)),
                           std::string::npos)
@@ -252,11 +205,11 @@ TEST(PlacedEncode, ASinkFailingPartWayKeepsWhatFitted) {
         const std::string expected = Header + ReferenceEncode(*key, failing, 0).output;
         for (const EngineOptions& options : shapes) {
             SCOPED_TRACE(std::string(byteFirst ? "byte first, " : "sink first, ") +
-                         Describe(options, true));
+                         Describe(options, Reading::AtOffsets));
             Faults run;
             run.sinkFailsFrom = whole.size() / 2;
             run.sinkFailsInOrderToo = true;
-            const Outcome got = EncodePlaced(*key, failing, options, true, run);
+            const Outcome got = EncodePlaced(*key, failing, options, Reading::AtOffsets, run);
             ASSERT_TRUE(got.error.has_value());
             if (byteFirst) {
                 EXPECT_NE(got.error->find("at offset " + std::to_string(at) + ":"),
