@@ -38,6 +38,24 @@ inline Match Scan(const KeyMatchIndex::View& key, std::int64_t p, std::uint8_t v
     return {position, position};
 }
 
+// One byte's scan from the chain at q (0 <= q <= L): its distance, and q moved
+// past its match. Returns false, q unchanged, when the scan cannot reach it.
+ZANDREL_ALWAYS_INLINE inline bool NextMatch(const KeyMatchIndex::View& scanner, std::int64_t& q,
+                                            std::uint8_t value, std::int64_t& distance) {
+    const std::int64_t length = scanner.Length();
+    std::int64_t position = q < length ? scanner.FirstAtOrAfter(q, value) : length;
+    distance = position - q;
+    if (position >= length) [[unlikely]] {
+        const Match match = Scan(scanner, q, value);
+        if (match.position >= length)
+            return false;
+        position = match.position;
+        distance = match.distance;
+    }
+    q = position + 1;
+    return true;
+}
+
 // Encodes bytes [from, to) with the chain at p (0 <= p <= L): one distance and its
 // space per byte at `cursor`, 7 bytes each at most, with 8 bytes of room after the
 // last. Returns the index of the first byte the scan cannot reach, or `to`; p and
@@ -53,27 +71,60 @@ inline std::size_t EncodeRange(const KeyMatchIndex::View& index, const ShortNumb
     char* out = cursor;
     std::size_t i = from;
     for (; i < to; ++i) {
-        const std::uint8_t value = bytes[i];
         // The next bytes are known already: fetch the table entries their scans will
         // read while this one runs. Those scans start past this byte's match, so
         // past q; the third one typically a few hundred positions further on.
         scanner.Prefetch(q, bytes[std::min(i + 1, last)]);
         scanner.Prefetch(q, bytes[std::min(i + 2, last)]);
         scanner.Prefetch(std::min(q + 256, length), bytes[std::min(i + 3, last)]);
-        std::int64_t position = q < length ? scanner.FirstAtOrAfter(q, value) : length;
-        std::int64_t distance = position - q;
-        if (position >= length) [[unlikely]] {
-            const Match match = Scan(scanner, q, value);
-            if (match.position >= length)
-                break;
-            position = match.position;
-            distance = match.distance;
-        }
+        std::int64_t distance;
+        if (!NextMatch(scanner, q, bytes[i], distance))
+            break;
         out = texts.AppendWithSpace(out, static_cast<std::uint64_t>(distance));
-        q = position + 1;
     }
     p = q;
     cursor = out;
+    return i;
+}
+
+// One of the two chains that EncodeTwoRanges runs: its next byte, its position
+// and where its text goes on.
+struct ChainLane {
+    const std::uint8_t* bytes;
+    std::int64_t p;
+    char* cursor;
+};
+
+// The next `count` bytes of both lanes, each encoded as EncodeRange would, for as
+// long as both reach every byte; returns how many bytes that was, the lanes moved
+// past them. One chain's time per byte is the latency of its table reads, one
+// waiting for the other; two independent chains in one loop keep two in flight.
+inline std::size_t EncodeTwoRanges(const KeyMatchIndex::View& index, const ShortNumberTexts& texts,
+                                   ChainLane& a, ChainLane& b, std::size_t count) {
+    const KeyMatchIndex::View scanner = index;
+    const std::uint8_t* const ZANDREL_RESTRICT aBytes = a.bytes;
+    const std::uint8_t* const ZANDREL_RESTRICT bBytes = b.bytes;
+    std::int64_t qa = a.p, qb = b.p;
+    char* aOut = a.cursor;
+    char* bOut = b.cursor;
+    const std::size_t last = count == 0 ? 0 : count - 1;
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        scanner.Prefetch(qa, aBytes[std::min(i + 1, last)]);
+        scanner.Prefetch(qb, bBytes[std::min(i + 1, last)]);
+        scanner.Prefetch(qa, aBytes[std::min(i + 2, last)]);
+        scanner.Prefetch(qb, bBytes[std::min(i + 2, last)]);
+        std::int64_t nextA = qa, nextB = qb, distanceA, distanceB;
+        if (!NextMatch(scanner, nextA, aBytes[i], distanceA) ||
+            !NextMatch(scanner, nextB, bBytes[i], distanceB)) [[unlikely]]
+            break;
+        aOut = texts.AppendWithSpace(aOut, static_cast<std::uint64_t>(distanceA));
+        bOut = texts.AppendWithSpace(bOut, static_cast<std::uint64_t>(distanceB));
+        qa = nextA;
+        qb = nextB;
+    }
+    a = {aBytes + i, qa, aOut};
+    b = {bBytes + i, qb, bOut};
     return i;
 }
 

@@ -7,6 +7,123 @@
 #include <limits>
 #include <string>
 
+namespace {
+
+// A guessed chain's run over warm-up bytes, a stride at a time: its text is
+// dropped, `trail` (where kept) gets its position before every whole stride, and
+// a byte it cannot reach starts a fresh guess after it.
+struct WarmUpWalk {
+    WarmUpWalk(const std::uint8_t* walked, std::size_t size, std::vector<std::int64_t>* kept)
+        : bytes(walked), count(size), trail(kept) {
+        // A stride that a fresh guess began inside keeps the position it had at its start.
+        if (trail)
+            trail->assign(count / CheckpointStride, GuessedStart);
+    }
+    WarmUpWalk(const WarmUpWalk&) = delete; // its cursor points into itself
+    WarmUpWalk& operator=(const WarmUpWalk&) = delete;
+    bool Done() const { return from >= count; }
+    std::size_t StrideEnd() const {
+        return std::min((from / CheckpointStride + 1) * CheckpointStride, count);
+    }
+    void BeginStride() {
+        if (trail && from % CheckpointStride == 0 && from / CheckpointStride < trail->size())
+            (*trail)[from / CheckpointStride] = p;
+        cursor = scratch;
+    }
+    void EndStride(std::size_t stop, std::size_t to) {
+        if (stop < to) {
+            p = GuessedStart;
+            from = stop + 1;
+        } else {
+            from = to;
+        }
+    }
+
+    const std::uint8_t* bytes;
+    std::size_t count;
+    std::vector<std::int64_t>* trail;
+    std::size_t from = 0;
+    std::int64_t p = GuessedStart;
+    char* cursor = scratch;
+    char scratch[CheckpointStride * (MaxDecimalChars + 1)];
+};
+
+// A chain's run over bytes whose text is kept, a stride at a time, with a
+// checkpoint at the start of each (offsets from `base`), up to the end or to
+// the first byte it cannot reach.
+struct TextWalk {
+    bool Done() const { return stopped || from >= count; }
+    std::size_t StrideEnd() const {
+        return std::min((from / CheckpointStride + 1) * CheckpointStride, count);
+    }
+    void BeginStride() {
+        if (from % CheckpointStride == 0)
+            checkpoints->push_back({p, static_cast<std::size_t>(cursor - base)});
+    }
+    void EndStride(std::size_t stop, std::size_t to) {
+        from = stop;
+        stopped = stop < to;
+    }
+
+    const std::uint8_t* bytes;
+    std::size_t count;
+    std::int64_t p;
+    const char* base;
+    char* cursor;
+    std::vector<Checkpoint>* checkpoints;
+    std::size_t from = 0;
+    bool stopped = false; // at byte `from`, scanned from p
+};
+
+template <typename Walk>
+void RunStride(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts, Walk& walk,
+               std::size_t done, std::size_t to) {
+    walk.EndStride(
+        EncodeRange(scanner, texts, walk.bytes, walk.from + done, to, walk.p, walk.cursor), to);
+}
+
+template <typename Walk>
+void WalkAlone(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts, Walk& walk) {
+    while (!walk.Done()) {
+        walk.BeginStride();
+        RunStride(scanner, texts, walk, 0, walk.StrideEnd());
+    }
+}
+
+// Both walks, each as WalkAlone would run it, their strides side by side.
+template <typename Walk>
+void WalkTogether(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts, Walk& a,
+                  Walk& b) {
+    while (!a.Done() && !b.Done()) {
+        a.BeginStride();
+        b.BeginStride();
+        const std::size_t aTo = a.StrideEnd(), bTo = b.StrideEnd();
+        ChainLane aLane{a.bytes + a.from, a.p, a.cursor}, bLane{b.bytes + b.from, b.p, b.cursor};
+        const std::size_t both =
+            EncodeTwoRanges(scanner, texts, aLane, bLane, std::min(aTo - a.from, bTo - b.from));
+        a.p = aLane.p;
+        a.cursor = aLane.cursor;
+        b.p = bLane.p;
+        b.cursor = bLane.cursor;
+        RunStride(scanner, texts, a, both, aTo);
+        RunStride(scanner, texts, b, both, bTo);
+    }
+    WalkAlone(scanner, texts, a);
+    WalkAlone(scanner, texts, b);
+}
+
+// Windows shorter than twice this run as one chain.
+constexpr std::size_t LeastHalf = 16 * CheckpointStride;
+
+// Where a window's second chain starts: a checkpoint, so that its checkpoints
+// are the window's. 0 where the window runs as one chain.
+std::size_t Half(std::size_t count) {
+    const std::size_t half = count / 2 / CheckpointStride * CheckpointStride;
+    return half < LeastHalf ? 0 : half;
+}
+
+} // namespace
+
 EncoderChain::EncoderChain(const KeyBuffer& key, std::int32_t startOffset, std::size_t windowBytes)
     : key_(key), index_(key), scanner_(index_.Scanner()), startOffset_(startOffset),
       windowBytes_(windowBytes) {}
@@ -32,37 +149,86 @@ void EncoderChain::RunFirst(const std::uint8_t* bytes, std::size_t count, ChainT
 
 void EncoderChain::RunFrom(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
                            ChainText& chain) const {
+    if (const std::size_t half = Half(count); half > 0) {
+        RunHalves(bytes, count, half, p, GuessedStart, chain);
+        return;
+    }
     chain.Clear();
     chain.startP = p;
     chain.Encode(scanner_, TheShortNumberTexts(), bytes, 0, count, p);
 }
 
+// A guessed window's chain runs after its warm-up as two halves (RunHalves); the
+// second half's guess runs at the same time over as much of the end of the first.
 void EncoderChain::RunGuessed(const std::uint8_t* warmUp, std::size_t warm,
                               const std::uint8_t* bytes, std::size_t count, ChainText& chain,
                               std::vector<std::int64_t>& trail) const {
-    RunFrom(bytes, count, WarmUp(warmUp, warm, GuessedStart, trail), chain);
+    const ShortNumberTexts& texts = TheShortNumberTexts();
+    const std::size_t half = Half(count);
+    WarmUpWalk firstWarmUp(warmUp, warm, &trail);
+    if (warm == 0 || half == 0) {
+        WalkAlone(scanner_, texts, firstWarmUp);
+        RunFrom(bytes, count, firstWarmUp.p, chain);
+        return;
+    }
+    const std::size_t secondWarm = std::min(warm, half);
+    WarmUpWalk secondWarmUp(bytes + half - secondWarm, secondWarm, nullptr);
+    WalkTogether(scanner_, texts, firstWarmUp, secondWarmUp);
+    RunHalves(bytes, count, half, firstWarmUp.p, secondWarmUp.p, chain);
 }
 
-std::int64_t EncoderChain::WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
-                                  std::vector<std::int64_t>& trail) const {
+// Bytes [0, half) run from firstP and [half, count) from secondP, side by side.
+// Then the chain from the first half's end runs on over the second until it
+// meets the second half's at a checkpoint (at once, where secondP came from a
+// long enough warm-up), and the second half's text from there is kept.
+void EncoderChain::RunHalves(const std::uint8_t* bytes, std::size_t count, std::size_t half,
+                             std::int64_t firstP, std::int64_t secondP, ChainText& chain) const {
     const ShortNumberTexts& texts = TheShortNumberTexts();
-    char scratch[CheckpointStride * (MaxDecimalChars + 1)];
-    // A stride that a fresh guess began inside keeps the position it had at its start.
-    trail.assign(count / CheckpointStride, GuessedStart);
-    for (std::size_t from = 0; from < count;) {
-        const std::size_t to = std::min((from / CheckpointStride + 1) * CheckpointStride, count);
-        if (from % CheckpointStride == 0 && from / CheckpointStride < trail.size())
-            trail[from / CheckpointStride] = p;
-        char* cursor = scratch;
-        const std::size_t stop = EncodeRange(scanner_, texts, bytes, from, to, p, cursor);
-        if (stop < to) {
-            p = GuessedStart;
-            from = stop + 1;
-        } else {
-            from = to;
-        }
+    // The second half's text goes past the most the first half's can take (7
+    // bytes a number, and the 8 that one is copied with): the room that Reserve
+    // keeps for the whole window holds both.
+    chain.Clear();
+    chain.startP = firstP;
+    char* const secondText = chain.text.get() + 7 * half + 8;
+    std::vector<Checkpoint> secondCheckpoints;
+    secondCheckpoints.reserve((count - half) / CheckpointStride + 1);
+    TextWalk first{bytes, half, firstP, chain.text.get(), chain.cursor, &chain.checkpoints};
+    TextWalk second{bytes + half, count - half, secondP,
+                    secondText,   secondText,   &secondCheckpoints};
+    WalkTogether(scanner_, texts, first, second);
+    chain.cursor = first.cursor;
+    if (first.stopped) {
+        chain.StopUnreachable(first.from, first.p);
+        return;
     }
-    return p;
+
+    // A checkpoint of the second half counts only while the text written here
+    // has not reached its text.
+    const std::size_t skipped = half / CheckpointStride;
+    const auto met = chain.EncodeStrides(
+        scanner_, texts, bytes, half, count, first.p, [&](std::size_t c, std::int64_t p) {
+            const std::size_t k = c - skipped;
+            return k < secondCheckpoints.size() && secondCheckpoints[k].p == p &&
+                   chain.cursor + 8 <= secondText + secondCheckpoints[k].offset;
+        });
+    if (!met)
+        return;
+    const std::size_t k = *met - skipped;
+    const char* const tail = secondText + secondCheckpoints[k].offset;
+    const std::size_t ours = chain.Length();
+    const auto tailBytes = static_cast<std::size_t>(second.cursor - tail);
+    std::memmove(chain.cursor, tail, tailBytes);
+    chain.cursor += tailBytes;
+    for (std::size_t j = k; j < secondCheckpoints.size(); ++j)
+        chain.checkpoints.push_back(
+            {secondCheckpoints[j].p,
+             secondCheckpoints[j].offset - secondCheckpoints[k].offset + ours});
+    if (second.stopped) {
+        chain.StopUnreachable(half + second.from, second.p);
+    } else {
+        chain.encoded = count;
+        chain.endP = second.p;
+    }
 }
 
 std::size_t EncoderChain::Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP,

@@ -15,6 +15,10 @@
 //   one stood at a checkpoint (ChainText.h); from there on both give the same
 //   numbers, so the rest of the window's text is kept. Chains that never meet (a
 //   periodic key) are re-run over the whole window.
+// - A long window runs as two chains side by side, its halves, for the two
+//   chains' table reads to overlap; the first half's chain then runs on over the
+//   second until it meets the second's, so that the window's text is that of
+//   one chain.
 #include "engine/KeyFile.h"
 #include "engine/internal/ChainText.h"
 #include "engine/internal/KeyMatchIndex.h"
@@ -56,8 +60,8 @@ public:
     const KeyMatchIndex::View& Scanner() const { return scanner_; }
 
 private:
-    std::int64_t WarmUp(const std::uint8_t* bytes, std::size_t count, std::int64_t p,
-                        std::vector<std::int64_t>& trail) const;
+    void RunHalves(const std::uint8_t* bytes, std::size_t count, std::size_t half,
+                   std::int64_t firstP, std::int64_t secondP, ChainText& chain) const;
     void Splice(ChainText& chain, std::size_t c);
 
     const KeyBuffer& key_;

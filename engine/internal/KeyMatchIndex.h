@@ -31,7 +31,8 @@ public:
 
         // The first position in [from, Length()) that holds `value`, or Length() when
         // there is none. Requires 0 <= from < Length().
-        std::int64_t FirstAtOrAfter(std::int64_t from, std::uint8_t value) const {
+        ZANDREL_ALWAYS_INLINE std::int64_t FirstAtOrAfter(std::int64_t from,
+                                                          std::uint8_t value) const {
             const auto start = static_cast<std::uint64_t>(from);
             const std::uint64_t block = start / BlockSize;
             const auto offset = static_cast<std::uint32_t>(start % BlockSize);
@@ -57,7 +58,7 @@ public:
 
         // The rest of `from`'s block, then the next block's entry, then the table
         // of first positions: a bounded amount of work wherever the answer lies.
-        std::int64_t Search(std::int64_t from, std::uint8_t value) const {
+        ZANDREL_NOINLINE std::int64_t Search(std::int64_t from, std::uint8_t value) const {
             const auto start = static_cast<std::uint64_t>(from);
             const std::uint64_t next = start / BlockSize + 1;
             const auto blockEnd =

@@ -17,6 +17,12 @@ std::unique_ptr<KeyBuffer> PeriodicKeyWithRare(std::uint8_t rare, std::size_t at
     return key;
 }
 
+ChainText Reserved(std::size_t count) {
+    ChainText chain;
+    chain.Reserve(count);
+    return chain;
+}
+
 std::string TextOf(const ChainText& chain) {
     return std::string(chain.text.get(), chain.Length());
 }
@@ -78,9 +84,7 @@ TEST(EngineChain, TheFixUpGivesTheTrueChain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EncoderChain cipher(c.key, 0, c.bytes.size());
-        ChainText expected, worker;
-        expected.Reserve(c.bytes.size());
-        worker.Reserve(c.bytes.size());
+        ChainText expected = Reserved(c.bytes.size()), worker = Reserved(c.bytes.size());
         cipher.RunFrom(c.bytes.data(), c.bytes.size(), c.trueP, expected);
         cipher.RunFrom(c.bytes.data(), c.bytes.size(), c.workerP, worker);
         EXPECT_EQ(worker.stop, c.stop);
@@ -130,4 +134,60 @@ TEST(EngineChain, TextEndAfterEveryByte) {
     ASSERT_EQ(chain.encoded, 300u);
     EXPECT_EQ(chain.TextEndAfter(299), chain.Length());
     EXPECT_EQ(chain.TextEndAfter(255), TextOf(chain).find(' ', chain.TextEndAfter(254)) + 1);
+}
+
+// A window long enough runs as two chains side by side, joined where the first
+// half's chain meets the second's: its text, stop and checkpoints are those of
+// one chain over the whole window, whether the second half's guess met the true
+// chain at once, later or never, and wherever an unreachable byte stops it.
+TEST(EngineChain, TwoHalvesGiveOneChain) {
+    std::mt19937 rng(43);
+    const auto randomKey = RandomKey(KeySize, 256, rng);
+    const auto periodic = PeriodicKeyWithRare(200, 100000);
+    const auto randomBytes = RandomBytes(300000, 256, rng);
+    const auto warmUp = RandomBytes(65536, 256, rng);
+    // A key without 255, and a 255 late in the second half: the halves have met by then.
+    const auto keyWithout255 = RandomKey(KeySize, 255, rng);
+    auto late255 = RandomBytes(300000, 255, rng);
+    late255[250000] = 255;
+    const auto periodicBytes = RandomBytes(5000, 64, rng);
+    auto rareInFirst = periodicBytes, rareInSecond = periodicBytes;
+    rareInFirst[300] = 200; // from positions 100001 ... 131072 no scan reaches it
+    rareInSecond[4000] = 200;
+    struct Case {
+        const char* name;
+        const KeyBuffer& key;
+        const std::vector<std::uint8_t>& bytes;
+        std::int64_t p; // the true start; a guess after the warm-up where that is set
+        bool warmedUp;
+    };
+    const Case cases[] = {
+        {"a random key from a known start", *randomKey, randomBytes, 5, false},
+        {"a random key after a warm-up", *randomKey, randomBytes, 0, true},
+        {"halves that meet in a periodic key", *periodic, periodicBytes, 110001, false},
+        {"halves a period apart", *periodic, periodicBytes, 110064, false},
+        {"a stop in the first half", *periodic, rareInFirst, 110000, false},
+        {"a stop in the second half", *periodic, rareInSecond, 110000, false},
+        {"a stop in the second half after a warm-up", *periodic, rareInSecond, 0, true},
+        {"a stop after the halves met", *keyWithout255, late255, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncoderChain cipher(c.key, 0, c.bytes.size());
+        ChainText halves = Reserved(c.bytes.size()), expected = Reserved(c.bytes.size());
+        std::vector<std::int64_t> trail;
+        if (c.warmedUp) {
+            const auto& warm = &c.key == periodic.get() ? periodicBytes : warmUp;
+            cipher.RunGuessed(warm.data(), warm.size(), c.bytes.data(), c.bytes.size(), halves,
+                              trail);
+        } else {
+            cipher.RunFrom(c.bytes.data(), c.bytes.size(), c.p, halves);
+        }
+        // One chain from the same start, stride after stride.
+        expected.Clear();
+        expected.startP = halves.startP;
+        expected.Encode(cipher.Scanner(), TheShortNumberTexts(), c.bytes.data(), 0, c.bytes.size(),
+                        halves.startP);
+        ExpectSameChain(halves, expected);
+    }
 }
