@@ -99,8 +99,7 @@ public:
             PassWindow(jobs_[passed_]);
             ++passed_;
         }
-        if (job.gather.done.Valid())
-            job.gather.done.Wait();
+        job.gather.Wait();
         return job.cut.last;
     }
     bool Write(const DecodeWindow& job, bool) { return writer_.Write(job, cutter_.BytesRead()); }
@@ -114,6 +113,9 @@ public:
 private:
     // The windows the pass keeps ahead of the writer's, its own included.
     static constexpr std::size_t PassAhead = 2;
+    // A part of a gather is worth a task from this many groups on: a task costs
+    // the calling thread a few microseconds, a group's gather a fraction of one.
+    static constexpr std::size_t GroupsPerGatherPart = 64;
 
     // A worker reads the chunk of input at `planned_` behind room for the bytes
     // carried over from the chunk before, which are not known yet.
@@ -197,10 +199,23 @@ private:
         if (tokens.zeroAt || job.cut.last)
             passEnded_ = true;
         if (!plan_.passGathers)
-            job.gather.done = ThreadPool::Shared().Submit([this, &job] {
-                GatherKeyBytes(job.parse.tokens.values.get(), job.pass.good, job.pass.groupStarts,
+            SubmitGather(job);
+    }
+
+    // The gather in parts of whole groups, as many as the numbers fill.
+    void SubmitGather(DecodeWindow& job) {
+        const std::size_t groups = (job.pass.good + GroupSize - 1) / GroupSize;
+        const std::size_t parts = std::clamp<std::size_t>(
+            groups / GroupsPerGatherPart, 1, std::min<std::size_t>(GatherParts, plan_.workers));
+        const std::size_t groupsPerPart = (groups + parts - 1) / parts;
+        for (std::size_t k = 0; k < parts; ++k) {
+            const std::size_t from = std::min(job.pass.good, k * groupsPerPart * GroupSize);
+            const std::size_t to = std::min(job.pass.good, (k + 1) * groupsPerPart * GroupSize);
+            job.gather.done[k] = ThreadPool::Shared().Submit([this, &job, from, to] {
+                GatherKeyBytes(job.parse.tokens.values.get(), from, to, job.pass.groupStarts,
                                key_.bytes.data(), keyLength_, job.gather.keyBytes.get());
             });
+        }
     }
 
     // Read by workers too (the parse and the gather), never written after the
