@@ -85,7 +85,11 @@ struct DecodeWindow {
         std::unique_ptr<std::uint8_t[]> keyBytes;
         std::size_t capacity = 0;
         std::array<ThreadPool::Ticket, GatherParts> done;
-        void Reset() { done = {}; }
+        std::uint64_t at = 0; // where the bytes go, when they are placed
+        void Reset() {
+            done = {};
+            at = 0;
+        }
         void Wait() {
             for (ThreadPool::Ticket& part : done)
                 if (part.Valid())

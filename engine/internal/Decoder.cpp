@@ -1,6 +1,7 @@
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "engine/internal/DecodePlacer.h"
 #include "engine/internal/DecodeWindow.h"
 #include "engine/internal/DecodeWriter.h"
 #include "engine/internal/RunPlan.h"
@@ -24,7 +25,9 @@
 //          numbers, and the first number outside the key;
 //   gather (KeyGather, on a worker) the key byte of every number, by groups from
 //          the positions the pass found; with two workers the pass does it;
-//   write  (in order) the bytes, cut at the report points, then the failure.
+//   write  (in order) the bytes, cut at the report points, then the failure;
+//          into a regular file the gather's workers put the bytes in place
+//          (DecodePlacer), and the writer only counts them.
 // The calling thread runs the pass one window ahead of the writer, so that the
 // workers gather the next window's bytes while this one is written. The failure
 // rule holds because only the writer raises, in input order, after it has handed
@@ -44,12 +47,16 @@ public:
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
           writer_(key, output, progress, inputSize), plan_(PlanRun(options, Direction::Decode)),
-          cutter_(plan_.windowBytes) {}
+          placer_(plan_.passGathers ? nullptr : output.Placed()), cutter_(plan_.windowBytes) {
+        if (placer_.Placing())
+            writer_.CountOnly();
+    }
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
         ReleaseOnFailure release(writer_.Output());
+        EndOnFailure end(*this);
         reader_.Start(input, plan_.ReadAtOffsets(input));
         Fill();
         if (cutter_.BytesRead() == 0) {
@@ -60,6 +67,8 @@ public:
             RaiseBadKeyLength(key_.KeyLength);
         RunWindows(*this, jobs_, writer_);
         writer_.Finish(cutter_.BytesRead());
+        jobs_.WaitForAll();
+        placer_.End(writer_.Handed());
     }
 
     // The stage of the shared loop (RunWindows).
@@ -99,7 +108,11 @@ public:
             PassWindow(jobs_[passed_]);
             ++passed_;
         }
-        job.gather.Wait();
+        try {
+            job.gather.Wait();
+        } catch (...) {
+            PlacementFailed(job);
+        }
         return job.cut.last;
     }
     bool Write(const DecodeWindow& job, bool) { return writer_.Write(job, cutter_.BytesRead()); }
@@ -111,6 +124,47 @@ public:
     void RaiseReadFailure() const { reader_.RaiseIfFailed(); }
 
 private:
+    // However a run fails, the output ends where the ordered writer's would,
+    // after every placement has returned; a failure to end it is not the one to
+    // report, the failure under way is.
+    class EndOnFailure {
+    public:
+        explicit EndOnFailure(StreamDecoder& decoder)
+            : decoder_(decoder), exceptions_(std::uncaught_exceptions()) {}
+        ~EndOnFailure() {
+            if (std::uncaught_exceptions() > exceptions_) {
+                decoder_.jobs_.WaitForAll();
+                try {
+                    decoder_.placer_.End(decoder_.writer_.Handed());
+                } catch (...) {
+                }
+            }
+        }
+        EndOnFailure(const EndOnFailure&) = delete;
+        EndOnFailure& operator=(const EndOnFailure&) = delete;
+
+    private:
+        StreamDecoder& decoder_;
+        int exceptions_;
+    };
+
+    // A window's bytes could not be put in place (a full disk): the output ends
+    // where the window begins, and the window goes to the sink once more in
+    // order, as the ordered writer would have written it, so that the output
+    // keeps every byte that fits and the failure reported is the sink's own.
+    [[noreturn]] void PlacementFailed(DecodeWindow& job) {
+        const std::exception_ptr failure = std::current_exception();
+        jobs_.WaitForAll();
+        try {
+            placer_.End(writer_.Handed());
+        } catch (...) {
+            std::rethrow_exception(failure);
+        }
+        writer_.Output().Write(job.gather.keyBytes.get(), job.pass.good);
+        writer_.Output().Release();
+        std::rethrow_exception(failure);
+    }
+
     // The windows the pass keeps ahead of the writer's, its own included.
     static constexpr std::size_t PassAhead = 2;
     // A part of a gather is worth a task from this many groups on: a task costs
@@ -196,6 +250,8 @@ private:
             passEnded_ = true;
         }
         e_ = e;
+        if (placer_.Placing())
+            job.gather.at = placer_.Reserve(good);
         if (tokens.zeroAt || job.cut.last)
             passEnded_ = true;
         if (!plan_.passGathers)
@@ -212,8 +268,11 @@ private:
             const std::size_t from = std::min(job.pass.good, k * groupsPerPart * GroupSize);
             const std::size_t to = std::min(job.pass.good, (k + 1) * groupsPerPart * GroupSize);
             job.gather.done[k] = ThreadPool::Shared().Submit([this, &job, from, to] {
+                std::uint8_t* const out = job.gather.keyBytes.get();
                 GatherKeyBytes(job.parse.tokens.values.get(), from, to, job.pass.groupStarts,
-                               key_.bytes.data(), keyLength_, job.gather.keyBytes.get());
+                               key_.bytes.data(), keyLength_, out);
+                if (placer_.Placing())
+                    placer_.Put(out + from, to - from, job.gather.at + from);
             });
         }
     }
@@ -225,6 +284,8 @@ private:
     const std::int64_t keyLength_;
     DecodeWriter writer_;
     const RunPlan plan_;
+    // Read by workers too (Put), Reserve and End on the calling thread only.
+    DecodePlacer placer_;
     // Read by workers too (ReadAt), set before the first window.
     WindowReader reader_;
     TextCutter cutter_;
