@@ -55,8 +55,13 @@ public:
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
-        ReleaseOnFailure release(writer_.Output());
-        EndOnFailure end(*this);
+        const auto release = ReleaseOnFailure(writer_.Output());
+        // However a run fails, the output ends where the ordered writer's would,
+        // after every placement has returned.
+        const auto end = OnFailure([this] {
+            jobs_.WaitForAll();
+            placer_.End(writer_.Handed());
+        });
         reader_.Start(input, plan_.ReadAtOffsets(input));
         Fill();
         if (cutter_.BytesRead() == 0) {
@@ -124,30 +129,6 @@ public:
     void RaiseReadFailure() const { reader_.RaiseIfFailed(); }
 
 private:
-    // However a run fails, the output ends where the ordered writer's would,
-    // after every placement has returned; a failure to end it is not the one to
-    // report, the failure under way is.
-    class EndOnFailure {
-    public:
-        explicit EndOnFailure(StreamDecoder& decoder)
-            : decoder_(decoder), exceptions_(std::uncaught_exceptions()) {}
-        ~EndOnFailure() {
-            if (std::uncaught_exceptions() > exceptions_) {
-                decoder_.jobs_.WaitForAll();
-                try {
-                    decoder_.placer_.End(decoder_.writer_.Handed());
-                } catch (...) {
-                }
-            }
-        }
-        EndOnFailure(const EndOnFailure&) = delete;
-        EndOnFailure& operator=(const EndOnFailure&) = delete;
-
-    private:
-        StreamDecoder& decoder_;
-        int exceptions_;
-    };
-
     // A window's bytes could not be put in place (a full disk): the output ends
     // where the window begins, and the window goes to the sink once more in
     // order, as the ordered writer would have written it, so that the output
