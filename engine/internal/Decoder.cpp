@@ -82,12 +82,12 @@ public:
     // chunks to workers and cuts those read so far, in order.
     void Fill() {
         if (reader_.AtOffsets()) {
-            while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight)
+            while (!cutter_.Finished() && jobs_.Size() < inFlight_)
                 SubmitChunk();
             CutReadChunks();
             return;
         }
-        while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight) {
+        while (!cutter_.Finished() && jobs_.Size() < inFlight_) {
             DecodeWindow& job = jobs_.PushBack();
             std::size_t fresh = 0;
             std::uint8_t* const to = cutter_.PrepareInTurn(job, fresh);
@@ -129,6 +129,19 @@ public:
     void RaiseReadFailure() const { reader_.RaiseIfFailed(); }
 
 private:
+    // The windows in flight follow the densest numbers parsed so far: as many as
+    // the budget holds at that density, and as few as fit it at any density
+    // until a window tells. A text that turns denser later (no encoder writes
+    // such a text: its numbers take two bytes at least) takes fewer from then
+    // on; the windows already in flight may hold more than the budget until
+    // they are written.
+    void NoteDensity(std::size_t numbers, std::size_t bytes) {
+        if (bytes == 0)
+            return;
+        densest_ = std::max(densest_, static_cast<double>(numbers) / static_cast<double>(bytes));
+        inFlight_ = plan_.DecodeWindowsAt(densest_);
+    }
+
     // A window's bytes could not be put in place (a full disk): the output ends
     // where the window begins, and the window goes to the sink once more in
     // order, as the ordered writer would have written it, so that the output
@@ -210,6 +223,7 @@ private:
         else
             job.RunParse(keyLength_, false);
         const ParsedTokens& tokens = job.parse.tokens;
+        NoteDensity(tokens.count, job.cut.size);
         if (job.cut.header) {
             if (tokens.headerAlone) {
                 passEnded_ = true;
@@ -276,7 +290,9 @@ private:
     // cut (and parse started), and those the position pass has been through.
     std::size_t cut_ = 0;
     std::size_t passed_ = 0;
-    std::int64_t e_ = 0;     // the pass's running position
+    double densest_ = 0;                           // numbers per byte of text
+    std::size_t inFlight_ = plan_.windowsInFlight; // windows in flight at most
+    std::int64_t e_ = 0;                           // the pass's running position
     bool passEnded_ = false; // the pass has met the window where decoding ends
     WindowQueue<DecodeWindow> jobs_;
 };
