@@ -12,6 +12,12 @@
 # (zandrel-cli 128 MiB, the window 192 MiB); a missed speed target, or memory over
 # the goal (zandrel-cli 64 MiB, the window 96 MiB), is shown in the table but does
 # not fail the run, since timings and thread counts vary with the machine.
+#
+# Two references show what the machine itself allows: cat writing the same
+# output into a file (the kernel's copy into the page cache, which no program
+# writing that file can beat), and one one-thread zandrel-cli per core at once,
+# each on its share of the input (the most any division of the work could get
+# out of these cores, since those processes share nothing).
 # The command functions are called through in_turn, which shellcheck cannot follow.
 # shellcheck disable=SC2317
 set -euo pipefail
@@ -173,6 +179,35 @@ cli_scaling() {
         rm -f scaled.bin
     done
 }
+cat_outputs() {
+    measure "cat, the cipher text" /dev/null copy.txt sh -c 'cat cipher.txt >copy.txt'
+    rm -f copy.txt
+    measure "cat, the bytes" /dev/null copy.bin sh -c 'cat data.bin >copy.bin'
+    rm -f copy.bin
+}
+# One one-thread process per core, each on its share of the input, all at once.
+independent() {
+    local direction=$1 part in
+    rm -f part.*.out
+    # shellcheck disable=SC2016
+    measure "zandrel-cli $direction, $cores one-thread processes" /dev/null part.none \
+        bash -c 'for part in part.[0-9][0-9][0-9]; do
+            if [[ $2 == encrypt ]]; then
+                "$1" encrypt --quiet --threads 1 -k bench.key -s 12345 "$part" "$part.out" &
+            else
+                "$1" decrypt --quiet --threads 1 -k bench.key "$part.txt" "$part.out" &
+            fi
+        done
+        wait' independent "$cli" "$direction"
+    for part in part.[0-9][0-9][0-9]; do
+        if [[ $direction == encrypt ]]; then in=$part.txt; else in=$part; fi
+        if ! cmp -s "$part.out" "$in"; then
+            echo "bench: $direction of $part in one of $cores processes went wrong" >&2
+            exit 1
+        fi
+    done
+    rm -f part.*.out
+}
 window_decrypt() {
     measure_window "window decrypt" window-back.bin \
         "$window" decrypt bench.key cipher.txt window-back.bin
@@ -197,6 +232,10 @@ in_turn() {
 # and zandrel-cli swap places every round, as what ran just before matters too.
 # Both decryptions read the same cipher text.
 "$cli" encrypt --quiet -k bench.key -s 12345 data.bin cipher.txt
+split -n "$cores" -d -a 3 data.bin part.
+for part in part.[0-9][0-9][0-9]; do
+    "$cli" encrypt --quiet -k bench.key -s 12345 "$part" "$part.txt"
+done
 for ((round = 0; round < repeats; round++)); do
     in_turn cli_encrypt window_encrypt "$round"
     measure "zandrel-cli encrypt, crafted key" /dev/null crafted.txt \
@@ -208,6 +247,9 @@ for ((round = 0; round < repeats; round++)); do
     same_as_input back.bin "base64 -d"
     rm -f back.bin
     cli_scaling
+    cat_outputs
+    independent encrypt
+    independent decrypt
 done
 rm -f back.bin
 "$cli" decrypt --quiet -k crafted.key crafted.txt back.bin
@@ -218,7 +260,7 @@ if $have_window; then
     same_as_input back.bin "the window's cipher text"
 fi
 cipher_bytes=$(stat -c %s cipher.txt)
-rm -f data.b64 back.bin window-cipher.txt window-back.bin crafted.txt
+rm -f data.b64 back.bin window-cipher.txt window-back.bin crafted.txt part.*
 load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 
 # The speed targets: tighter on machines of eight cores or more.
@@ -291,6 +333,19 @@ if $have_window; then
 fi
 row "base64"
 row "base64 -d"
+row "cat, the cipher text"
+row "cat, the bytes"
+echo
+echo "Against the output's copy into the page cache alone:"
+echo
+echo "| Command | Time (s) | Ratio |"
+echo "|---|---:|---|"
+floor_row() {
+    echo "| \`$1\` | ${seconds[$1]} | $(awk -v a="${seconds[$1]}" -v b="${seconds[$2]}" \
+        'BEGIN { printf "%.2f", a / b }') vs \`$2\` |"
+}
+floor_row "zandrel-cli encrypt" "cat, the cipher text"
+floor_row "zandrel-cli decrypt" "cat, the bytes"
 
 if ((${#scaling[@]} > 0)) && [[ ${scaling[0]} == 1 ]]; then
     echo
@@ -305,6 +360,12 @@ if ((${#scaling[@]} > 0)) && [[ ${scaling[0]} == 1 ]]; then
         done
         scaling_row "$direction" "all ($cores)" "zandrel-cli $direction" \
             "$(awk -v c="$cores" 'BEGIN { printf "%.1f", 0.6 * c }')"
+        scaling_row "$direction" "$cores processes of one" \
+            "zandrel-cli $direction, $cores one-thread processes" \
+            "$(awk -v c="$cores" 'BEGIN { printf "%.1f", 0.6 * c }')"
     done
+    echo
+    echo "The \"processes of one\" rows run one one-thread zandrel-cli per core at once, each"
+    echo "on its share of the input: the most these cores give to work that shares nothing."
 fi
 exit $status

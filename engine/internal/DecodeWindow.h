@@ -12,6 +12,7 @@
 #include "engine/internal/PositionPass.h"
 #include "engine/internal/ThreadPool.h"
 #include "engine/internal/WindowReader.h"
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,11 @@
 // Room before a chunk read at an offset for the end of the token the chunk before
 // left unfinished: a number's digits fit many times over.
 inline constexpr std::size_t Headroom = 64;
+
+// The gather of a window's key bytes goes to up to this many workers at once, in
+// parts of whole groups: one worker's gather of a window took longer than the
+// calling thread's pass and write of the window before, which then waited for it.
+inline constexpr std::size_t GatherParts = 4;
 
 struct DecodeWindow {
     // The text: the buffer and where the text starts in it, kept from use to use.
@@ -72,14 +78,27 @@ struct DecodeWindow {
         }
     } pass;
 
-    // The key byte of each number: the gather's worker, before `done`, or the pass
-    // itself where it gathers. Sized by the calling thread before either; read by
-    // the writer.
+    // The key byte of each number: the gather's workers, each a part before its
+    // ticket, or the pass itself where it gathers. Sized by the calling thread
+    // before either; read by the writer.
     struct Gather {
         std::unique_ptr<std::uint8_t[]> keyBytes;
         std::size_t capacity = 0;
-        ThreadPool::Ticket done;
-        void Reset() { done = {}; }
+        std::array<ThreadPool::Ticket, GatherParts> done;
+        std::uint64_t at = 0; // where the bytes go, when they are placed
+        void Reset() {
+            done = {};
+            at = 0;
+        }
+        void Wait() {
+            for (ThreadPool::Ticket& part : done)
+                if (part.Valid())
+                    part.Wait();
+        }
+        void Settle() noexcept {
+            for (ThreadPool::Ticket& part : done)
+                part.Settle();
+        }
         void Reserve(std::size_t count) {
             if (capacity < count) {
                 keyBytes.reset(new std::uint8_t[count]);
@@ -91,7 +110,7 @@ struct DecodeWindow {
     void WaitForTasks() noexcept {
         chunk.done.Settle();
         parse.done.Settle();
-        gather.done.Settle();
+        gather.Settle();
     }
     void Reuse() {
         chunk.Reset();

@@ -16,6 +16,12 @@ public:
                  std::int64_t inputSize)
         : key_(key), writer_(output, progress, inputSize), reports_(inputSize) {}
 
+    // The workers put the bytes in place (DecodePlacer): the writer only counts
+    // them, in order, for its reports and failures.
+    void CountOnly() { countOnly_ = true; }
+    // The bytes handed over (or counted) so far.
+    std::uint64_t Handed() const { return handed_; }
+
     OutputSink& Output() { return writer_.Output(); }
     // Writes the window; false when decoding ends in it. `bytesRead`: the input
     // bytes read so far, for the report after the input's last number.
@@ -28,6 +34,11 @@ public:
 
 private:
     void Report(std::int64_t readPoint);
+    void Hand(const std::uint8_t* bytes, std::size_t count) {
+        if (!countOnly_)
+            writer_.Piece(bytes, count);
+        handed_ += count;
+    }
 
     const KeyBuffer& key_;
     WindowWriter writer_;
@@ -35,4 +46,6 @@ private:
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
     std::int64_t lastReadPoint_ = 0; // after the last number written
+    bool countOnly_ = false;
+    std::uint64_t handed_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
+#include "engine/internal/DecodePlacer.h"
 #include "engine/internal/DecodeWindow.h"
 #include "engine/internal/DecodeWriter.h"
 #include "engine/internal/RunPlan.h"
@@ -24,7 +25,9 @@
 //          numbers, and the first number outside the key;
 //   gather (KeyGather, on a worker) the key byte of every number, by groups from
 //          the positions the pass found; with two workers the pass does it;
-//   write  (in order) the bytes, cut at the report points, then the failure.
+//   write  (in order) the bytes, cut at the report points, then the failure;
+//          into a regular file the gather's workers put the bytes in place
+//          (DecodePlacer), and the writer only counts them.
 // The calling thread runs the pass one window ahead of the writer, so that the
 // workers gather the next window's bytes while this one is written. The failure
 // rule holds because only the writer raises, in input order, after it has handed
@@ -44,12 +47,21 @@ public:
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
           writer_(key, output, progress, inputSize), plan_(PlanRun(options, Direction::Decode)),
-          cutter_(plan_.windowBytes) {}
+          placer_(plan_.passGathers ? nullptr : output.Placed()), cutter_(plan_.windowBytes) {
+        if (placer_.Placing())
+            writer_.CountOnly();
+    }
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
-        ReleaseOnFailure release(writer_.Output());
+        const auto release = ReleaseOnFailure(writer_.Output());
+        // However a run fails, the output ends where the ordered writer's would,
+        // after every placement has returned.
+        const auto end = OnFailure([this] {
+            jobs_.WaitForAll();
+            placer_.End(writer_.Handed());
+        });
         reader_.Start(input, plan_.ReadAtOffsets(input));
         Fill();
         if (cutter_.BytesRead() == 0) {
@@ -60,6 +72,8 @@ public:
             RaiseBadKeyLength(key_.KeyLength);
         RunWindows(*this, jobs_, writer_);
         writer_.Finish(cutter_.BytesRead());
+        jobs_.WaitForAll();
+        placer_.End(writer_.Handed());
     }
 
     // The stage of the shared loop (RunWindows).
@@ -68,12 +82,12 @@ public:
     // chunks to workers and cuts those read so far, in order.
     void Fill() {
         if (reader_.AtOffsets()) {
-            while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight)
+            while (!cutter_.Finished() && jobs_.Size() < inFlight_)
                 SubmitChunk();
             CutReadChunks();
             return;
         }
-        while (!cutter_.Finished() && jobs_.Size() < plan_.windowsInFlight) {
+        while (!cutter_.Finished() && jobs_.Size() < inFlight_) {
             DecodeWindow& job = jobs_.PushBack();
             std::size_t fresh = 0;
             std::uint8_t* const to = cutter_.PrepareInTurn(job, fresh);
@@ -99,8 +113,11 @@ public:
             PassWindow(jobs_[passed_]);
             ++passed_;
         }
-        if (job.gather.done.Valid())
-            job.gather.done.Wait();
+        try {
+            job.gather.Wait();
+        } catch (...) {
+            PlacementFailed(job);
+        }
         return job.cut.last;
     }
     bool Write(const DecodeWindow& job, bool) { return writer_.Write(job, cutter_.BytesRead()); }
@@ -112,8 +129,41 @@ public:
     void RaiseReadFailure() const { reader_.RaiseIfFailed(); }
 
 private:
+    // The windows in flight follow the densest numbers parsed so far: as many as
+    // the budget holds at that density, and as few as fit it at any density
+    // until a window tells. A text that turns denser later (no encoder writes
+    // such a text: its numbers take two bytes at least) takes fewer from then
+    // on; the windows already in flight may hold more than the budget until
+    // they are written.
+    void NoteDensity(std::size_t numbers, std::size_t bytes) {
+        if (bytes == 0)
+            return;
+        densest_ = std::max(densest_, static_cast<double>(numbers) / static_cast<double>(bytes));
+        inFlight_ = plan_.DecodeWindowsAt(densest_);
+    }
+
+    // A window's bytes could not be put in place (a full disk): the output ends
+    // where the window begins, and the window goes to the sink once more in
+    // order, as the ordered writer would have written it, so that the output
+    // keeps every byte that fits and the failure reported is the sink's own.
+    [[noreturn]] void PlacementFailed(DecodeWindow& job) {
+        const std::exception_ptr failure = std::current_exception();
+        jobs_.WaitForAll();
+        try {
+            placer_.End(writer_.Handed());
+        } catch (...) {
+            std::rethrow_exception(failure);
+        }
+        writer_.Output().Write(job.gather.keyBytes.get(), job.pass.good);
+        writer_.Output().Release();
+        std::rethrow_exception(failure);
+    }
+
     // The windows the pass keeps ahead of the writer's, its own included.
     static constexpr std::size_t PassAhead = 2;
+    // A part of a gather is worth a task from this many groups on: a task costs
+    // the calling thread a few microseconds, a group's gather a fraction of one.
+    static constexpr std::size_t GroupsPerGatherPart = 64;
 
     // A worker reads the chunk of input at `planned_` behind room for the bytes
     // carried over from the chunk before, which are not known yet.
@@ -173,6 +223,7 @@ private:
         else
             job.RunParse(keyLength_, false);
         const ParsedTokens& tokens = job.parse.tokens;
+        NoteDensity(tokens.count, job.cut.size);
         if (job.cut.header) {
             if (tokens.headerAlone) {
                 passEnded_ = true;
@@ -194,13 +245,31 @@ private:
             passEnded_ = true;
         }
         e_ = e;
+        if (placer_.Placing())
+            job.gather.at = placer_.Reserve(good);
         if (tokens.zeroAt || job.cut.last)
             passEnded_ = true;
         if (!plan_.passGathers)
-            job.gather.done = ThreadPool::Shared().Submit([this, &job] {
-                GatherKeyBytes(job.parse.tokens.values.get(), job.pass.good, job.pass.groupStarts,
-                               key_.bytes.data(), keyLength_, job.gather.keyBytes.get());
+            SubmitGather(job);
+    }
+
+    // The gather in parts of whole groups, as many as the numbers fill.
+    void SubmitGather(DecodeWindow& job) {
+        const std::size_t groups = (job.pass.good + GroupSize - 1) / GroupSize;
+        const std::size_t parts = std::clamp<std::size_t>(
+            groups / GroupsPerGatherPart, 1, std::min<std::size_t>(GatherParts, plan_.workers));
+        const std::size_t groupsPerPart = (groups + parts - 1) / parts;
+        for (std::size_t k = 0; k < parts; ++k) {
+            const std::size_t from = std::min(job.pass.good, k * groupsPerPart * GroupSize);
+            const std::size_t to = std::min(job.pass.good, (k + 1) * groupsPerPart * GroupSize);
+            job.gather.done[k] = ThreadPool::Shared().Submit([this, &job, from, to] {
+                std::uint8_t* const out = job.gather.keyBytes.get();
+                GatherKeyBytes(job.parse.tokens.values.get(), from, to, job.pass.groupStarts,
+                               key_.bytes.data(), keyLength_, out);
+                if (placer_.Placing())
+                    placer_.Put(out + from, to - from, job.gather.at + from);
             });
+        }
     }
 
     // Read by workers too (the parse and the gather), never written after the
@@ -210,6 +279,8 @@ private:
     const std::int64_t keyLength_;
     DecodeWriter writer_;
     const RunPlan plan_;
+    // Read by workers too (Put), Reserve and End on the calling thread only.
+    DecodePlacer placer_;
     // Read by workers too (ReadAt), set before the first window.
     WindowReader reader_;
     TextCutter cutter_;
@@ -219,7 +290,9 @@ private:
     // cut (and parse started), and those the position pass has been through.
     std::size_t cut_ = 0;
     std::size_t passed_ = 0;
-    std::int64_t e_ = 0;     // the pass's running position
+    double densest_ = 0;                           // numbers per byte of text
+    std::size_t inFlight_ = plan_.windowsInFlight; // windows in flight at most
+    std::int64_t e_ = 0;                           // the pass's running position
     bool passEnded_ = false; // the pass has met the window where decoding ends
     WindowQueue<DecodeWindow> jobs_;
 };

@@ -75,7 +75,7 @@ public:
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
-        ReleaseOnFailure release(writer_.Output());
+        const auto release = ReleaseOnFailure(writer_.Output());
         reader_.Start(input, plan_.ReadAtOffsets(input));
         PlacedOutput* placed = plan_.Inline() ? nullptr : writer_.Output().Placed();
         if (!placed) {

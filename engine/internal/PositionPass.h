@@ -72,8 +72,9 @@ std::size_t PassByGroups(const std::int32_t* values, std::size_t count,
                          const std::vector<GroupSummary>& summaries, std::int64_t length,
                          std::vector<std::int64_t>& groupStarts, std::int64_t& position);
 
-// The key bytes of numbers [0, good) into out, group by group from the running
-// positions PassByGroups found: on a worker, after the pass.
-void GatherKeyBytes(const std::int32_t* values, std::size_t good,
+// The key bytes of numbers [from, to) into out, group by group from the running
+// positions PassByGroups found: on workers, after the pass, a part of the window
+// each. `from` is the first number of a group.
+void GatherKeyBytes(const std::int32_t* values, std::size_t from, std::size_t to,
                     const std::vector<std::int64_t>& groupStarts, const std::uint8_t* keyBytes,
                     std::int64_t length, std::uint8_t* out);

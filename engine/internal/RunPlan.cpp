@@ -65,6 +65,16 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
             plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
         }
         plan.passGathers = plan.workers < WorkersForGroupPass;
+        plan.mostWindowsInFlight =
+            std::max(plan.windowsInFlight, plan.Inline() ? 2 : plan.workers + std::size_t{2});
     }
     return plan;
+}
+
+std::size_t RunPlan::DecodeWindowsAt(double tokensPerByte) const {
+    const double perWindow = static_cast<double>(windowBytes) *
+                             DecodeBytesPerByteAt(std::clamp(tokensPerByte, 0.0, 1.0));
+    const auto affordable =
+        static_cast<std::size_t>(static_cast<double>(WindowMemoryBudget) / perWindow);
+    return std::clamp(affordable, windowsInFlight, mostWindowsInFlight);
 }

@@ -27,6 +27,10 @@ struct RunPlan {
     // that the writer knows whether the window it writes is the last.
     std::size_t windowBytes = 1;
     std::size_t windowsInFlight = 2;
+    // Decoding: windows in flight at most, one per worker and two more, where
+    // the numbers are sparse enough that they fit the budget (DecodeWindowsAt);
+    // windowsInFlight is the count that fits it however dense they are.
+    std::size_t mostWindowsInFlight = 2;
     // Encoding: input bytes before a window that a worker's guessed chain runs
     // over first (0 inline, where every chain starts from the true position).
     std::size_t warmUpBytes = 0;
@@ -40,6 +44,11 @@ struct RunPlan {
     const PositionalInput* ReadAtOffsets(const InputSource& input) const {
         return Inline() ? nullptr : input.Positional();
     }
+
+    // Decoding: the windows in flight that fit the budget when no window holds
+    // more than `tokensPerByte` numbers per byte of text (1 at most, a text of
+    // spaces; about 0.27 for the encoder's text of a random key).
+    std::size_t DecodeWindowsAt(double tokensPerByte) const;
 };
 
 RunPlan PlanRun(const EngineOptions& options, Direction direction);
@@ -51,10 +60,15 @@ constexpr std::size_t EncodeWindowMemory(std::size_t window, std::size_t warmUp)
 }
 
 // A decoding window's memory at most per byte of its text. Per byte of the
-// text's buffer: the text, a number and an index (4 bytes each, one token per
-// byte at most) and a key byte; the buffer holds up to one and a half windows
-// (a carried token).
-inline constexpr std::size_t DecodeArraysPerByte = 1 + 4 + 4 + 1;
+// text's buffer: the text, and per number a value and an index (4 bytes each)
+// and a key byte; the buffer holds up to one and a half windows (a carried
+// token). The arrays are sized for one number per byte, but only the part the
+// numbers fill is ever touched, so memory follows how dense they are.
+inline constexpr std::size_t DecodeBytesPerNumber = 4 + 4 + 1;
 // The 2 on top: the group pass's summary and start per 64 numbers (24 bytes,
 // under 0.6 per window byte), the headroom, and the allocator's rounding.
-inline constexpr std::size_t DecodeBytesPerByte = DecodeArraysPerByte * 3 / 2 + 2;
+constexpr double DecodeBytesPerByteAt(double tokensPerByte) {
+    return (1 + DecodeBytesPerNumber * tokensPerByte) * 3 / 2 + 2;
+}
+// However dense the numbers are.
+inline constexpr std::size_t DecodeBytesPerByte = (1 + DecodeBytesPerNumber) * 3 / 2 + 2;

@@ -11,30 +11,36 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
-// Releases what the engine handed to the sink when a run ends by an exception,
-// before the windows that hold it go away. A failure of the sink then is not the
-// one to report: the exception under way is.
-class ReleaseOnFailure {
+// Runs `undo` when its scope is left by an exception. A failure of `undo` then is
+// not the one to report: the exception under way is.
+template <typename Undo> class OnFailure {
 public:
-    explicit ReleaseOnFailure(OutputSink& output)
-        : output_(output), exceptions_(std::uncaught_exceptions()) {}
-    ~ReleaseOnFailure() {
+    explicit OnFailure(Undo undo)
+        : undo_(std::move(undo)), exceptions_(std::uncaught_exceptions()) {}
+    ~OnFailure() {
         if (std::uncaught_exceptions() > exceptions_) {
             try {
-                output_.Release();
+                undo_();
             } catch (...) {
             }
         }
     }
-    ReleaseOnFailure(const ReleaseOnFailure&) = delete;
-    ReleaseOnFailure& operator=(const ReleaseOnFailure&) = delete;
+    OnFailure(const OnFailure&) = delete;
+    OnFailure& operator=(const OnFailure&) = delete;
 
 private:
-    OutputSink& output_;
+    Undo undo_;
     int exceptions_;
 };
+
+// Releases what the engine handed to the sink when a run ends by an exception,
+// before the windows that hold it go away.
+inline auto ReleaseOnFailure(OutputSink& output) {
+    return OnFailure([&output] { output.Release(); });
+}
 
 // Windows in input order, their objects (and buffers) reused once written. Every
 // window type has WaitForTasks, to wait for every task it has handed out, and

@@ -1,10 +1,37 @@
 #include "engine/internal/ThreadPool.h"
 #include <algorithm>
+#include <chrono>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// How long a waiter looks at its ticket before it sleeps: about what one wake
+// costs in a virtual machine, so that a task ending sooner saves the wake and a
+// longer one costs the waiter little more than the wake would have.
+constexpr std::chrono::microseconds WaiterLooks{50};
+
+void PauseBriefly() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+} // namespace
 
 void ThreadPool::Ticket::WaitForDone() const noexcept {
     State& state = *state_;
     if (state.done.load(std::memory_order_acquire))
         return;
+    const auto until = std::chrono::steady_clock::now() + WaiterLooks;
+    do {
+        for (int k = 0; k < 64; ++k) {
+            PauseBriefly();
+            if (state.done.load(std::memory_order_acquire))
+                return;
+        }
+    } while (std::chrono::steady_clock::now() < until);
     std::unique_lock lock(state.mutex);
     state.waiting = true;
     state.doneChanged.wait(lock, [&] { return state.done.load(std::memory_order_acquire); });
@@ -80,7 +107,10 @@ ThreadPool::Ticket ThreadPool::Submit(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(run));
-        wake = sleeping_ > 0;
+        // A worker on its way will find this task, or wake one that does.
+        wake = sleeping_ > waking_ && waking_ == 0;
+        if (wake)
+            ++waking_;
     }
     if (wake)
         queueChanged_.notify_one();
@@ -90,18 +120,30 @@ ThreadPool::Ticket ThreadPool::Submit(std::function<void()> task) {
 void ThreadPool::Work() {
     for (;;) {
         std::function<void()> task;
+        bool wakeNext = false;
         {
             std::unique_lock lock(mutex_);
             while (!stopping_ && queue_.empty()) {
                 ++sleeping_;
                 queueChanged_.wait(lock);
                 --sleeping_;
+                // Woken or not, this worker has looked: a wake on its way is
+                // spent (a spurious wake-up may spend another's, whose task this
+                // worker then takes or passes on below).
+                if (waking_ > 0)
+                    --waking_;
             }
             if (queue_.empty())
                 return;
             task = std::move(queue_.front());
             queue_.pop_front();
+            // Tasks left behind and nobody on the way to them: pass the wake on.
+            wakeNext = !queue_.empty() && sleeping_ > waking_ && waking_ == 0;
+            if (wakeNext)
+                ++waking_;
         }
+        if (wakeNext)
+            queueChanged_.notify_one();
         task();
     }
 }

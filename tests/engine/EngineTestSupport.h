@@ -111,6 +111,21 @@ private:
     std::mutex mutex_;
 };
 
+// Cancels (raises from PumpEvents) at its `cancelAt`-th report.
+class CancellingProgress : public ProgressSink {
+public:
+    explicit CancellingProgress(std::optional<int> cancelAt) : cancelAt_(cancelAt) {}
+    void ShowPercent(int) override {}
+    void PumpEvents() override {
+        if (cancelAt_ && ++pumps_ == *cancelAt_)
+            throw std::runtime_error("cancelled");
+    }
+
+private:
+    std::optional<int> cancelAt_;
+    int pumps_ = 0;
+};
+
 // Records each ShowPercent with how much output had been handed over by then, and
 // checks that every PumpEvents follows a ShowPercent.
 class RecordingProgress : public ProgressSink {

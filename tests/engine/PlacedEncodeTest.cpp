@@ -15,21 +15,6 @@
 
 namespace {
 
-// Cancels (raises from PumpEvents) at its `cancelAt`-th report.
-class CancellingProgress : public ProgressSink {
-public:
-    explicit CancellingProgress(std::optional<int> cancelAt) : cancelAt_(cancelAt) {}
-    void ShowPercent(int) override {}
-    void PumpEvents() override {
-        if (cancelAt_ && ++pumps_ == *cancelAt_)
-            throw std::runtime_error("cancelled");
-    }
-
-private:
-    std::optional<int> cancelAt_;
-    int pumps_ = 0;
-};
-
 struct Faults {
     std::size_t failAfter = SIZE_MAX;         // the input's read fails from here
     std::optional<std::size_t> sinkFailsFrom; // the sink's placed bytes from here
