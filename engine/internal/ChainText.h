@@ -95,10 +95,14 @@ struct ChainLane {
     char* cursor;
 };
 
+// How many bytes past the `count` of each lane EncodeTwoRanges reads.
+inline constexpr std::size_t TwoRangesReadAhead = 2;
+
 // The next `count` bytes of both lanes, each encoded as EncodeRange would, for as
 // long as both reach every byte; returns how many bytes that was, the lanes moved
 // past them. One chain's time per byte is the latency of its table reads, one
 // waiting for the other; two independent chains in one loop keep two in flight.
+// Reads TwoRangesReadAhead bytes past each lane's `count`, to fetch ahead.
 inline std::size_t EncodeTwoRanges(const KeyMatchIndex::View& index, const ShortNumberTexts& texts,
                                    ChainLane& a, ChainLane& b, std::size_t count) {
     const KeyMatchIndex::View scanner = index;
@@ -107,13 +111,12 @@ inline std::size_t EncodeTwoRanges(const KeyMatchIndex::View& index, const Short
     std::int64_t qa = a.p, qb = b.p;
     char* aOut = a.cursor;
     char* bOut = b.cursor;
-    const std::size_t last = count == 0 ? 0 : count - 1;
     std::size_t i = 0;
     for (; i < count; ++i) {
-        scanner.Prefetch(qa, aBytes[std::min(i + 1, last)]);
-        scanner.Prefetch(qb, bBytes[std::min(i + 1, last)]);
-        scanner.Prefetch(qa, aBytes[std::min(i + 2, last)]);
-        scanner.Prefetch(qb, bBytes[std::min(i + 2, last)]);
+        scanner.Prefetch(qa, aBytes[i + 1]);
+        scanner.Prefetch(qb, bBytes[i + 1]);
+        scanner.Prefetch(qa, aBytes[i + 2]);
+        scanner.Prefetch(qb, bBytes[i + 2]);
         std::int64_t nextA = qa, nextB = qb, distanceA, distanceB;
         if (!NextMatch(scanner, nextA, aBytes[i], distanceA) ||
             !NextMatch(scanner, nextB, bBytes[i], distanceB)) [[unlikely]]

@@ -13,8 +13,9 @@ namespace {
 // dropped, `trail` (where kept) gets its position before every whole stride, and
 // a byte it cannot reach starts a fresh guess after it.
 struct WarmUpWalk {
-    WarmUpWalk(const std::uint8_t* walked, std::size_t size, std::vector<std::int64_t>* kept)
-        : bytes(walked), count(size), trail(kept) {
+    WarmUpWalk(const std::uint8_t* walked, std::size_t size, std::size_t more,
+               std::vector<std::int64_t>* kept)
+        : bytes(walked), count(size), readable(size + more), trail(kept) {
         // A stride that a fresh guess began inside keeps the position it had at its start.
         if (trail)
             trail->assign(count / CheckpointStride, GuessedStart);
@@ -41,6 +42,7 @@ struct WarmUpWalk {
 
     const std::uint8_t* bytes;
     std::size_t count;
+    std::size_t readable; // from `bytes` on, the walk's and those after them
     std::vector<std::int64_t>* trail;
     std::size_t from = 0;
     std::int64_t p = GuessedStart;
@@ -67,6 +69,7 @@ struct TextWalk {
 
     const std::uint8_t* bytes;
     std::size_t count;
+    std::size_t readable; // from `bytes` on, the walk's and those after them
     std::int64_t p;
     const char* base;
     char* cursor;
@@ -99,8 +102,12 @@ void WalkTogether(const KeyMatchIndex::View& scanner, const ShortNumberTexts& te
         b.BeginStride();
         const std::size_t aTo = a.StrideEnd(), bTo = b.StrideEnd();
         ChainLane aLane{a.bytes + a.from, a.p, a.cursor}, bLane{b.bytes + b.from, b.p, b.cursor};
-        const std::size_t both =
-            EncodeTwoRanges(scanner, texts, aLane, bLane, std::min(aTo - a.from, bTo - b.from));
+        // The loop reads ahead of both lanes: it leaves what is too near the end
+        // of the bytes to the one-chain loop.
+        const std::size_t ahead = std::min(a.readable - a.from, b.readable - b.from);
+        const std::size_t both = EncodeTwoRanges(
+            scanner, texts, aLane, bLane,
+            std::min({aTo - a.from, bTo - b.from, ahead - std::min(ahead, TwoRangesReadAhead)}));
         a.p = aLane.p;
         a.cursor = aLane.cursor;
         b.p = bLane.p;
@@ -165,14 +172,14 @@ void EncoderChain::RunGuessed(const std::uint8_t* warmUp, std::size_t warm,
                               std::vector<std::int64_t>& trail) const {
     const ShortNumberTexts& texts = TheShortNumberTexts();
     const std::size_t half = Half(count);
-    WarmUpWalk firstWarmUp(warmUp, warm, &trail);
+    WarmUpWalk firstWarmUp(warmUp, warm, 0, &trail);
     if (warm == 0 || half == 0) {
         WalkAlone(scanner_, texts, firstWarmUp);
         RunFrom(bytes, count, firstWarmUp.p, chain);
         return;
     }
     const std::size_t secondWarm = std::min(warm, half);
-    WarmUpWalk secondWarmUp(bytes + half - secondWarm, secondWarm, nullptr);
+    WarmUpWalk secondWarmUp(bytes + half - secondWarm, secondWarm, count - half, nullptr);
     WalkTogether(scanner_, texts, firstWarmUp, secondWarmUp);
     RunHalves(bytes, count, half, firstWarmUp.p, secondWarmUp.p, chain);
 }
@@ -192,8 +199,8 @@ void EncoderChain::RunHalves(const std::uint8_t* bytes, std::size_t count, std::
     char* const secondText = chain.text.get() + 7 * half + 8;
     std::vector<Checkpoint> secondCheckpoints;
     secondCheckpoints.reserve((count - half) / CheckpointStride + 1);
-    TextWalk first{bytes, half, firstP, chain.text.get(), chain.cursor, &chain.checkpoints};
-    TextWalk second{bytes + half, count - half, secondP,
+    TextWalk first{bytes, half, count, firstP, chain.text.get(), chain.cursor, &chain.checkpoints};
+    TextWalk second{bytes + half, count - half, count - half,      secondP,
                     secondText,   secondText,   &secondCheckpoints};
     WalkTogether(scanner_, texts, first, second);
     chain.cursor = first.cursor;
