@@ -12,6 +12,7 @@
 #include "engine/internal/PositionPass.h"
 #include "engine/internal/ThreadPool.h"
 #include "engine/internal/WindowReader.h"
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,10 +86,12 @@ struct DecodeWindow {
         std::unique_ptr<std::uint8_t[]> keyBytes;
         std::size_t capacity = 0;
         std::array<ThreadPool::Ticket, GatherParts> done;
-        std::uint64_t at = 0; // where the bytes go, when they are placed
-        void Reset() {
-            done = {};
-            at = 0;
+        void Reset() { done = {}; }
+        // Every part has ended (or none was handed out: the pass gathered).
+        bool Done() const {
+            return std::all_of(done.begin(), done.end(), [](const ThreadPool::Ticket& part) {
+                return !part.Valid() || part.Done();
+            });
         }
         void Wait() {
             for (ThreadPool::Ticket& part : done)

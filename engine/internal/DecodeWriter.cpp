@@ -71,7 +71,7 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         if (job.pass.good < to) {
             const std::int32_t f = tokens.values[job.pass.good];
             const std::int64_t sum = job.pass.failE + f;
-            Hand(out + written, job.pass.good - written);
+            Hand(out, written, job.pass.good - written);
             RaiseOutsideKey(job.StreamOffset(tokens.TokenStart(job.pass.good)), f,
                             sum > key_.KeyLength ? f : sum, key_.KeyLength);
         }
@@ -79,7 +79,7 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         sinceReport_ += to - from;
         lastReadPoint_ = job.StreamOffset(afters[to - 1]);
         if (report) {
-            Hand(out + written, to - written);
+            Hand(out, written, to - written);
             written = to;
             const std::int64_t readPoint = job.StreamOffset(afters[to - 1]);
             Report(readPoint);
@@ -88,7 +88,7 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         }
     }
     if (tokens.count > written)
-        Hand(out + written, tokens.count - written);
+        Hand(out, written, tokens.count - written);
     if (tokens.zeroAt)
         RaiseByteZero(job.StreamOffset(*tokens.zeroAt));
     return !job.cut.last;

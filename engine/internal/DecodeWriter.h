@@ -16,11 +16,9 @@ public:
                  std::int64_t inputSize)
         : key_(key), writer_(output, progress, inputSize), reports_(inputSize) {}
 
-    // The workers put the bytes in place (DecodePlacer): the writer only counts
-    // them, in order, for its reports and failures.
+    // The bytes are placed (OutputPlacer): the writer only goes through them,
+    // in order, for its reports and failures.
     void CountOnly() { countOnly_ = true; }
-    // The bytes handed over (or counted) so far.
-    std::uint64_t Handed() const { return handed_; }
 
     OutputSink& Output() { return writer_.Output(); }
     // Writes the window; false when decoding ends in it. `bytesRead`: the input
@@ -34,10 +32,11 @@ public:
 
 private:
     void Report(std::int64_t readPoint);
-    void Hand(const std::uint8_t* bytes, std::size_t count) {
+    // The window's bytes [from, from + count): its buffer has gone with its
+    // placement where they are placed.
+    void Hand(const std::uint8_t* bytes, std::size_t from, std::size_t count) {
         if (!countOnly_)
-            writer_.Piece(bytes, count);
-        handed_ += count;
+            writer_.Piece(bytes + from, count);
     }
 
     const KeyBuffer& key_;
@@ -47,5 +46,4 @@ private:
     std::size_t sinceReport_ = 0;
     std::int64_t lastReadPoint_ = 0; // after the last number written
     bool countOnly_ = false;
-    std::uint64_t handed_ = 0;
 };

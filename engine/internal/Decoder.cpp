@@ -1,9 +1,9 @@
 #include "engine/Cipher.h"
 #include "engine/CipherStream.h"
 #include "engine/EngineError.h"
-#include "engine/internal/DecodePlacer.h"
 #include "engine/internal/DecodeWindow.h"
 #include "engine/internal/DecodeWriter.h"
+#include "engine/internal/OutputPlacer.h"
 #include "engine/internal/RunPlan.h"
 #include "engine/internal/StreamPipeline.h"
 #include "engine/internal/TextCutter.h"
@@ -26,8 +26,9 @@
 //   gather (KeyGather, on a worker) the key byte of every number, by groups from
 //          the positions the pass found; with two workers the pass does it;
 //   write  (in order) the bytes, cut at the report points, then the failure;
-//          into a regular file the gather's workers put the bytes in place
-//          (DecodePlacer), and the writer only counts them.
+//          into a regular file each window's bytes go to their offset, by a
+//          worker or, where it would only wait, the calling thread
+//          (OutputPlacer), and the writer only counts them.
 // The calling thread runs the pass one window ahead of the writer, so that the
 // workers gather the next window's bytes while this one is written. The failure
 // rule holds because only the writer raises, in input order, after it has handed
@@ -47,21 +48,12 @@ public:
                   ProgressSink& progress, const EngineOptions& options)
         : key_(key), keyLength_(std::clamp<std::int64_t>(key.KeyLength, 0, KeySize)),
           writer_(key, output, progress, inputSize), plan_(PlanRun(options, Direction::Decode)),
-          placer_(plan_.passGathers ? nullptr : output.Placed()), cutter_(plan_.windowBytes) {
-        if (placer_.Placing())
-            writer_.CountOnly();
-    }
+          cutter_(plan_.windowBytes) {}
 
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
         const auto release = ReleaseOnFailure(writer_.Output());
-        // However a run fails, the output ends where the ordered writer's would,
-        // after every placement has returned.
-        const auto end = OnFailure([this] {
-            jobs_.WaitForAll();
-            placer_.End(writer_.Handed());
-        });
         reader_.Start(input, plan_.ReadAtOffsets(input));
         Fill();
         if (cutter_.BytesRead() == 0) {
@@ -70,10 +62,22 @@ public:
         }
         if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
             RaiseBadKeyLength(key_.KeyLength);
-        RunWindows(*this, jobs_, writer_);
-        writer_.Finish(cutter_.BytesRead());
-        jobs_.WaitForAll();
-        placer_.End(writer_.Handed());
+        PlacedOutput* const placed = plan_.Inline() ? nullptr : writer_.Output().Placed();
+        if (!placed) {
+            RunWindows(*this, jobs_, writer_);
+            writer_.Finish(cutter_.BytesRead());
+            return;
+        }
+        writer_.CountOnly();
+        placer_.emplace(writer_.Output(), *placed, placed->BeginPlacing());
+        try {
+            RunWindows(*this, jobs_, writer_);
+            writer_.Finish(cutter_.BytesRead());
+        } catch (...) {
+            placer_->FinishFailing();
+            throw;
+        }
+        placer_->Finish();
     }
 
     // The stage of the shared loop (RunWindows).
@@ -113,14 +117,16 @@ public:
             PassWindow(jobs_[passed_]);
             ++passed_;
         }
-        try {
-            job.gather.Wait();
-        } catch (...) {
-            PlacementFailed(job);
-        }
+        job.gather.Wait();
         return job.cut.last;
     }
-    bool Write(const DecodeWindow& job, bool) { return writer_.Write(job, cutter_.BytesRead()); }
+    // Placing, the window's bytes are handed to the placer before the writer
+    // reports and raises what the window holds: they are all before its failure.
+    bool Write(DecodeWindow& job, bool) {
+        if (placer_ && !job.cut.skip)
+            placer_->Place(job.gather.keyBytes, job.gather.capacity, job.pass.good, PlaceHere());
+        return writer_.Write(job, cutter_.BytesRead());
+    }
     // The front window is gone: the cursors count from the new front.
     void Written() {
         cut_ -= std::min<std::size_t>(cut_, 1);
@@ -142,21 +148,15 @@ private:
         inFlight_ = plan_.DecodeWindowsAt(densest_);
     }
 
-    // A window's bytes could not be put in place (a full disk): the output ends
-    // where the window begins, and the window goes to the sink once more in
-    // order, as the ordered writer would have written it, so that the output
-    // keeps every byte that fits and the failure reported is the sink's own.
-    [[noreturn]] void PlacementFailed(DecodeWindow& job) {
-        const std::exception_ptr failure = std::current_exception();
-        jobs_.WaitForAll();
-        try {
-            placer_.End(writer_.Handed());
-        } catch (...) {
-            std::rethrow_exception(failure);
-        }
-        writer_.Output().Write(job.gather.keyBytes.get(), job.pass.good);
-        writer_.Output().Release();
-        std::rethrow_exception(failure);
+    // Whether the calling thread puts the front window's bytes in place itself:
+    // where it would only wait for the next window's gather, and no worker is
+    // idle to do it. Measured on 512 MiB: on 4 threads the workers are busy
+    // parsing and the calling thread's own write is about 15 % faster; on 15
+    // threads workers are idle, and handing every write to them is about 30 %
+    // faster than writing whenever the next gather is not done.
+    bool PlaceHere() {
+        return !(jobs_.Size() > 1 && jobs_[1].gather.Done()) &&
+               ThreadPool::Shared().Sleeping() == 0;
     }
 
     // The windows the pass keeps ahead of the writer's, its own included.
@@ -245,8 +245,6 @@ private:
             passEnded_ = true;
         }
         e_ = e;
-        if (placer_.Placing())
-            job.gather.at = placer_.Reserve(good);
         if (tokens.zeroAt || job.cut.last)
             passEnded_ = true;
         if (!plan_.passGathers)
@@ -263,11 +261,8 @@ private:
             const std::size_t from = std::min(job.pass.good, k * groupsPerPart * GroupSize);
             const std::size_t to = std::min(job.pass.good, (k + 1) * groupsPerPart * GroupSize);
             job.gather.done[k] = ThreadPool::Shared().Submit([this, &job, from, to] {
-                std::uint8_t* const out = job.gather.keyBytes.get();
                 GatherKeyBytes(job.parse.tokens.values.get(), from, to, job.pass.groupStarts,
-                               key_.bytes.data(), keyLength_, out);
-                if (placer_.Placing())
-                    placer_.Put(out + from, to - from, job.gather.at + from);
+                               key_.bytes.data(), keyLength_, job.gather.keyBytes.get());
             });
         }
     }
@@ -279,8 +274,8 @@ private:
     const std::int64_t keyLength_;
     DecodeWriter writer_;
     const RunPlan plan_;
-    // Read by workers too (Put), Reserve and End on the calling thread only.
-    DecodePlacer placer_;
+    // Where the sink takes bytes at offsets and there are workers.
+    std::optional<OutputPlacer<std::uint8_t>> placer_;
     // Read by workers too (ReadAt), set before the first window.
     WindowReader reader_;
     TextCutter cutter_;

@@ -67,7 +67,7 @@ public:
     // Starts workers until there are at least `threads`.
     void Reserve(unsigned threads);
     Ticket Submit(std::function<void()> task);
-    // Workers asleep now, waiting for a task (for tests).
+    // Workers asleep now, waiting for a task: a hint, it may change at once.
     unsigned Sleeping();
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/FileUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -100,9 +101,11 @@ private slots:
                  !DeleteFile(workspace.Path(".out.BAK.zandrel-parked")));
             seen.status = window->Panel1->Caption();
             seen.progress = window->ProgressBar1->value();
-            // The new output has its first part, the earlier one lies at its backup name.
+            // The new output is there, the earlier one lies at its backup name. An
+            // encryption has written its header; a decryption's first bytes may
+            // still be on their way to their place in the file.
             seen.outputWritten =
-                !ReadBytes(output).isEmpty() &&
+                (encrypt ? !ReadBytes(output).isEmpty() : QFileInfo::exists(output)) &&
                 (earlier.isNull() || ReadBytes(workspace.Path("out.BAK")) == earlier);
             // Typed into the focused field, as a user does; the field passes it on.
             window->LabeledEdit2->setFocus();

@@ -1,6 +1,7 @@
-// The decoder writing into a sink that takes bytes at offsets: the workers that
-// gather a window's key bytes put them in place, and the result must be byte
-// for byte what the ordered writer gives, on any thread count and window shape.
+// The decoder writing into a sink that takes bytes at offsets: each window's
+// bytes are put in place, by a worker or the calling thread, and the result must
+// be byte for byte what the ordered writer gives, on any thread count and window
+// shape.
 // A failure, wherever it comes from, leaves exactly the bytes before it, and the
 // sink's end is set once however the run ends.
 #include "engine/CipherStream.h"
@@ -48,9 +49,9 @@ Outcome DecodePlaced(const KeyBuffer& key, const std::string& text, const Engine
     return outcome;
 }
 
-// Whether a run with these options gathers on its workers, and so places.
+// Whether a run with these options has workers, and so places.
 bool Places(const EngineOptions& options) {
-    return PlanRun(options, Direction::Decode).passGathers == false;
+    return !PlanRun(options, Direction::Decode).Inline();
 }
 
 } // namespace
@@ -106,7 +107,8 @@ TEST(PlacedDecode, FailuresLeaveTheOrderedPrefix) {
     const auto key = RandomKey(KeySize, 256, rng);
     const std::string text = "5 " + ReferenceEncode(*key, RandomBytes(40000, 256, rng), 5).output;
     const std::string whole = ReferenceDecode(*key, text).output;
-    const EngineOptions shapes[] = {{3, 4096, 0}, {8, 4096, 0}, {0, 1000, 0}, {8, 1 << 20, 0}};
+    const EngineOptions shapes[] = {
+        {2, 4096, 0}, {3, 4096, 0}, {8, 4096, 0}, {0, 1000, 0}, {8, 1 << 20, 0}};
     for (const bool fullDisk : {true, false})
         for (const std::size_t failFrom : {std::size_t{1}, whole.size() / 2, whole.size() - 1})
             for (const EngineOptions& options : shapes) {
@@ -159,7 +161,11 @@ TEST(PlacedDecode, FailuresLeaveTheOrderedPrefix) {
         run.cancelAt = 3;
         const Outcome got = DecodePlaced(*key, text, options, Reading::AtOffsets, run);
         EXPECT_EQ(got.error, "cancelled");
-        EXPECT_LT(got.output.size(), whole.size());
+        // A window's bytes are placed before its reports: a cancel in the one
+        // window of the text keeps them all.
+        if (options.windowBytes < text.size()) {
+            EXPECT_LT(got.output.size(), whole.size());
+        }
         EXPECT_EQ(got.output, whole.substr(0, got.output.size()));
         EXPECT_EQ(got.ends, Places(options) ? 1 : 0);
     }
