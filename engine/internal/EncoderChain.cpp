@@ -26,6 +26,9 @@ struct WarmUpWalk {
     std::size_t StrideEnd() const {
         return std::min((from / CheckpointStride + 1) * CheckpointStride, count);
     }
+    // Warm-up walks write no text that another one keeps.
+    bool Crowds(const WarmUpWalk&) const { return false; }
+    void Abandon() {}
     void BeginStride() {
         if (trail && from % CheckpointStride == 0 && from / CheckpointStride < trail->size())
             (*trail)[from / CheckpointStride] = p;
@@ -58,10 +61,21 @@ struct TextWalk {
     std::size_t StrideEnd() const {
         return std::min((from / CheckpointStride + 1) * CheckpointStride, count);
     }
+    // Whether the next stride's text could reach that of `after`, which starts
+    // further on in the same buffer.
+    bool Crowds(const TextWalk& after) const { return cursor + MostStrideText > after.base; }
+    // Drops the walk's text and checkpoints: its bytes are run again.
+    void Abandon() {
+        checkpoints->clear();
+        from = count;
+    }
     void BeginStride() {
         if (from % CheckpointStride == 0)
             checkpoints->push_back({p, static_cast<std::size_t>(cursor - base)});
     }
+
+    // A stride's numbers, 7 bytes each at most, and the 8 that the last is copied with.
+    static constexpr std::size_t MostStrideText = 7 * CheckpointStride + 8;
     void EndStride(std::size_t stop, std::size_t to) {
         from = stop;
         stopped = stop < to;
@@ -93,11 +107,16 @@ void WalkAlone(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts
     }
 }
 
-// Both walks, each as WalkAlone would run it, their strides side by side.
+// Both walks, each as WalkAlone would run it, their strides side by side; but
+// where `a`'s text would reach `b`'s, `b` is abandoned.
 template <typename Walk>
 void WalkTogether(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts, Walk& a,
                   Walk& b) {
     while (!a.Done() && !b.Done()) {
+        if (a.Crowds(b)) {
+            b.Abandon();
+            break;
+        }
         a.BeginStride();
         b.BeginStride();
         const std::size_t aTo = a.StrideEnd(), bTo = b.StrideEnd();
@@ -118,6 +137,12 @@ void WalkTogether(const KeyMatchIndex::View& scanner, const ShortNumberTexts& te
     WalkAlone(scanner, texts, a);
     WalkAlone(scanner, texts, b);
 }
+
+// Where the second half's text starts in the window's buffer, in bytes per byte
+// of the first half: a full random key's numbers take 3.6 bytes on average, a
+// shorter key's fewer. The room Reserve keeps holds the second half's text
+// after it (7 bytes a byte at most).
+constexpr std::size_t SecondTextAt = 4;
 
 // Windows shorter than twice this run as one chain.
 constexpr std::size_t LeastHalf = 16 * CheckpointStride;
@@ -191,12 +216,14 @@ void EncoderChain::RunGuessed(const std::uint8_t* warmUp, std::size_t warm,
 void EncoderChain::RunHalves(const std::uint8_t* bytes, std::size_t count, std::size_t half,
                              std::int64_t firstP, std::int64_t secondP, ChainText& chain) const {
     const ShortNumberTexts& texts = TheShortNumberTexts();
-    // The second half's text goes past the most the first half's can take (7
-    // bytes a number, and the 8 that one is copied with): the room that Reserve
-    // keeps for the whole window holds both.
+    // The second half's text goes where the first half's most likely ends: only
+    // the pages between the two are touched beyond those of the window's text
+    // (at 7 bytes a byte, the most, it took a third more memory). Where the
+    // first half's text would reach it, the second half is dropped and the
+    // join runs it again.
     chain.Clear();
     chain.startP = firstP;
-    char* const secondText = chain.text.get() + 7 * half + 8;
+    char* const secondText = chain.text.get() + SecondTextAt * half;
     std::vector<Checkpoint> secondCheckpoints;
     secondCheckpoints.reserve((count - half) / CheckpointStride + 1);
     TextWalk first{bytes, half, count, firstP, chain.text.get(), chain.cursor, &chain.checkpoints};

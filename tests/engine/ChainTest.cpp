@@ -151,6 +151,15 @@ TEST(EngineChain, TwoHalvesGiveOneChain) {
     auto late255 = RandomBytes(300000, 255, rng);
     late255[250000] = 255;
     const auto periodicBytes = RandomBytes(5000, 64, rng);
+    // 1 only every 100000 positions, 0 everywhere else: a first half of 1s
+    // writes six digits a number and outgrows the room kept for its text before
+    // the second half's, which writes "0 " for each of its 0s.
+    auto sparse = std::make_unique<KeyBuffer>();
+    sparse->KeyLength = KeySize;
+    for (const std::size_t at : {0u, 100000u, 200000u})
+        sparse->bytes[at] = 1;
+    std::vector<std::uint8_t> onesThenZeros(5000, 0);
+    std::fill_n(onesThenZeros.begin(), 2500, 1);
     auto rareInFirst = periodicBytes, rareInSecond = periodicBytes;
     rareInFirst[300] = 200; // from positions 100001 ... 131072 no scan reaches it
     rareInSecond[4000] = 200;
@@ -170,6 +179,7 @@ TEST(EngineChain, TwoHalvesGiveOneChain) {
         {"a stop in the second half", *periodic, rareInSecond, 110000, false},
         {"a stop in the second half after a warm-up", *periodic, rareInSecond, 0, true},
         {"a stop after the halves met", *keyWithout255, late255, 0, true},
+        {"a first half whose text would reach the second's", *sparse, onesThenZeros, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
