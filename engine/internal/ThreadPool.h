@@ -15,16 +15,19 @@
 // another, so calls of the engine nested in a PumpEvents of another share the
 // pool without deadlock.
 //
-// An idle worker sleeps at once: a worker that looked again and again for work
-// would take a core from a busy one (a profile of decryption showed a fifth of
-// all the time spent so). Nobody is woken who is not asleep.
+// An idle worker looks at the queue for a short while (WorkerLooks, 50 µs) and
+// then sleeps: a worker that looked again and again for work would take a core
+// from a busy one (a profile of decryption showed a fifth of all the time spent
+// so), while one that sleeps at once must be woken for the next task, which in
+// a virtual machine costs more than the look. Nobody is woken who is not asleep.
 //
 // Waking a worker is dear for the submitter: in a virtual machine the wake of a
 // halted core costs tens of microseconds, and a profile of decryption on 15
 // threads found the calling thread spending two fifths of its time there. So the
-// submitter wakes one worker only where no wake is on its way already, and each
-// woken worker that leaves work in the queue wakes the next: the wakes of a burst
-// of tasks fall on the workers, which have time to spare.
+// submitter wakes one worker only where no wake is on its way already and no
+// worker is looking, and each woken worker that leaves work in the queue wakes
+// the next: the wakes of a burst of tasks fall on the workers, which have time
+// to spare.
 //
 // A waiter for a ticket looks at it for a short while before it sleeps: mostly
 // the task ends within that while, and the waiter then goes on without being
@@ -79,6 +82,10 @@ private:
     unsigned sleeping_ = 0; // under mutex_
     // Workers woken that have not yet looked at the queue; under mutex_.
     unsigned waking_ = 0;
+    // Idle workers looking at the queue for a while before they sleep; under mutex_.
+    unsigned looking_ = 0;
+    // The queue's length, for those lookers to read without the lock.
+    std::atomic<std::size_t> queued_{0};
     bool stopping_ = false; // under mutex_
     std::mutex growing_;    // held while workers_ changes
     std::vector<std::thread> workers_;
