@@ -14,6 +14,14 @@ constexpr unsigned WorkersForGroupPass = 3;
 // The decoder's windows in flight with two workers, the fewest it runs with.
 constexpr std::size_t FewestDecodeWindows = 2 + 2;
 
+// The decoder's windows in flight beyond one per worker where the budget holds
+// them (RunPlan::mostWindowsInFlight): one written, one passed ahead, and two
+// parses queued, so that no worker waits for the calling thread to cut the next
+// window. Measured on 512 MiB against two: 2 threads 0.82-0.87 s instead of
+// 1.06-1.13 s, 4 threads 0.50 instead of 0.53-0.56 s, 15 threads the same; six
+// gained nothing more.
+constexpr std::size_t SparseDecodeWindowsBeyond = 4;
+
 // 0 means one per core; any count is kept to 1 ... MostThreads.
 unsigned WorkersFor(unsigned wanted) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -65,8 +73,8 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
             plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
         }
         plan.passGathers = plan.workers < WorkersForGroupPass;
-        plan.mostWindowsInFlight =
-            std::max(plan.windowsInFlight, plan.Inline() ? 2 : plan.workers + std::size_t{2});
+        plan.mostWindowsInFlight = std::max(
+            plan.windowsInFlight, plan.Inline() ? 2 : plan.workers + SparseDecodeWindowsBeyond);
     }
     return plan;
 }

@@ -27,7 +27,7 @@ struct RunPlan {
     // that the writer knows whether the window it writes is the last.
     std::size_t windowBytes = 1;
     std::size_t windowsInFlight = 2;
-    // Decoding: windows in flight at most, one per worker and two more, where
+    // Decoding: windows in flight at most, one per worker and four more, where
     // the numbers are sparse enough that they fit the budget (DecodeWindowsAt);
     // windowsInFlight is the count that fits it however dense they are.
     std::size_t mostWindowsInFlight = 2;

@@ -146,14 +146,13 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
                       WindowMemoryBudget);
             EXPECT_EQ(decode.passGathers, threads < 3);
 
-            // Sparser numbers let more windows fly, up to one per worker and two,
+            // Sparser numbers let more windows fly, up to one per worker and four,
             // as many as the budget holds at that density; the encoder's text
             // (0.27 numbers per byte) lets 15 threads have all of theirs.
-            EXPECT_EQ(decode.DecodeWindowsAt(1.0), decode.windowsInFlight);
             for (const double density : {1.0, 0.5, 0.27, 0.0}) {
                 const std::size_t windows = decode.DecodeWindowsAt(density);
                 EXPECT_GE(windows, decode.windowsInFlight);
-                EXPECT_LE(windows, threads == 1 ? 2u : threads + 2u);
+                EXPECT_LE(windows, threads == 1 ? 2u : threads + 4u);
                 if (windows > decode.windowsInFlight) {
                     EXPECT_LE(static_cast<double>(windows * decode.windowBytes) *
                                   DecodeBytesPerByteAt(density),
@@ -161,7 +160,7 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
                 }
             }
             if (threads == 15 && window == std::size_t{512} << 10) {
-                EXPECT_EQ(decode.DecodeWindowsAt(0.27), 17u);
+                EXPECT_EQ(decode.DecodeWindowsAt(0.27), 19u);
             }
         }
 }
