@@ -81,7 +81,9 @@ struct DecodeWindow {
 
     // The key byte of each number: the gather's workers, each a part before its
     // ticket, or the pass itself where it gathers. Sized by the calling thread
-    // before either; read by the writer.
+    // before either; read by the writer. Placing, the buffer goes with the
+    // window's placement and one that is done comes back (OutputPlacer), or
+    // none: the next Reserve makes one.
     struct Gather {
         std::unique_ptr<std::uint8_t[]> keyBytes;
         std::size_t capacity = 0;

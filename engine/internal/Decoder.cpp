@@ -23,8 +23,9 @@
 //          workers a summary per group of 64 numbers;
 //   pass   (PositionPass, in order) the running key position through the
 //          numbers, and the first number outside the key;
-//   gather (KeyGather, on a worker) the key byte of every number, by groups from
-//          the positions the pass found; with two workers the pass does it;
+//   gather (KeyGather, on up to four workers) the key byte of every number, by
+//          groups from the positions the pass found; with two workers the pass
+//          does it;
 //   write  (in order) the bytes, cut at the report points, then the failure;
 //          into a regular file each window's bytes go to their offset, by a
 //          worker or, where it would only wait, the calling thread
@@ -53,7 +54,7 @@ public:
     ~StreamDecoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
-        const auto release = ReleaseOnFailure(writer_.Output());
+        ReleaseOnFailure release(writer_.Output());
         reader_.Start(input, plan_.ReadAtOffsets(input));
         Fill();
         if (cutter_.BytesRead() == 0) {
@@ -62,22 +63,18 @@ public:
         }
         if (key_.KeyLength < 0 || key_.KeyLength > KeySize)
             RaiseBadKeyLength(key_.KeyLength);
-        PlacedOutput* const placed = plan_.Inline() ? nullptr : writer_.Output().Placed();
-        if (!placed) {
+        const auto run = [this] {
             RunWindows(*this, jobs_, writer_);
             writer_.Finish(cutter_.BytesRead());
+        };
+        PlacedOutput* const placed = plan_.Inline() ? nullptr : writer_.Output().Placed();
+        if (!placed) {
+            run();
             return;
         }
         writer_.CountOnly();
         placer_.emplace(writer_.Output(), *placed, placed->BeginPlacing());
-        try {
-            RunWindows(*this, jobs_, writer_);
-            writer_.Finish(cutter_.BytesRead());
-        } catch (...) {
-            placer_->FinishFailing();
-            throw;
-        }
-        placer_->Finish();
+        placer_->RunPlacing(run);
     }
 
     // The stage of the shared loop (RunWindows).

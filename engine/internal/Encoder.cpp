@@ -75,7 +75,7 @@ public:
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
     void Run(InputSource& input) {
-        const auto release = ReleaseOnFailure(writer_.Output());
+        ReleaseOnFailure release(writer_.Output());
         reader_.Start(input, plan_.ReadAtOffsets(input));
         PlacedOutput* placed = plan_.Inline() ? nullptr : writer_.Output().Placed();
         if (!placed) {
@@ -83,13 +83,7 @@ public:
             return;
         }
         placer_.emplace(writer_.Output(), *placed, placed->BeginPlacing());
-        try {
-            RunWindows(*this, jobs_, writer_);
-        } catch (...) {
-            placer_->FinishFailing();
-            throw;
-        }
-        placer_->Finish();
+        placer_->RunPlacing([this] { RunWindows(*this, jobs_, writer_); });
     }
 
     // The stage of the shared loop (RunWindows).

@@ -76,6 +76,20 @@ public:
                 });
     }
 
+    // Runs the run's windows (`run`, which places them) and then ends the
+    // output however it ended: Finish on success, FinishFailing on a failure,
+    // which is raised on.
+    template <typename Run> void RunPlacing(Run&& run) {
+        try {
+            run();
+        } catch (...) {
+            FinishFailing();
+            throw;
+        }
+        Finish();
+    }
+
+private:
     // The run succeeded: waits for every placement, raises the first that
     // failed, and ends the output after the last byte.
     void Finish() {
@@ -95,7 +109,6 @@ public:
         }
     }
 
-private:
     struct Placing {
         ThreadPool::Ticket done;
         std::unique_ptr<Byte[]> buffer;

@@ -11,36 +11,30 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
-// Runs `undo` when its scope is left by an exception. A failure of `undo` then is
-// not the one to report: the exception under way is.
-template <typename Undo> class OnFailure {
+// Releases what the engine handed to the sink when a run ends by an exception,
+// before the windows that hold it go away. A failure of the sink then is not the
+// one to report: the exception under way is.
+class ReleaseOnFailure {
 public:
-    explicit OnFailure(Undo undo)
-        : undo_(std::move(undo)), exceptions_(std::uncaught_exceptions()) {}
-    ~OnFailure() {
+    explicit ReleaseOnFailure(OutputSink& output)
+        : output_(output), exceptions_(std::uncaught_exceptions()) {}
+    ~ReleaseOnFailure() {
         if (std::uncaught_exceptions() > exceptions_) {
             try {
-                undo_();
+                output_.Release();
             } catch (...) {
             }
         }
     }
-    OnFailure(const OnFailure&) = delete;
-    OnFailure& operator=(const OnFailure&) = delete;
+    ReleaseOnFailure(const ReleaseOnFailure&) = delete;
+    ReleaseOnFailure& operator=(const ReleaseOnFailure&) = delete;
 
 private:
-    Undo undo_;
+    OutputSink& output_;
     int exceptions_;
 };
-
-// Releases what the engine handed to the sink when a run ends by an exception,
-// before the windows that hold it go away.
-inline auto ReleaseOnFailure(OutputSink& output) {
-    return OnFailure([&output] { output.Release(); });
-}
 
 // Windows in input order, their objects (and buffers) reused once written. Every
 // window type has WaitForTasks, to wait for every task it has handed out, and

@@ -22,20 +22,27 @@ void PauseBriefly() {
 #endif
 }
 
+// Looks at `ready` again and again for up to `look`; whether it came true.
+template <typename Ready> bool LookFor(std::chrono::microseconds look, Ready&& ready) {
+    const auto until = std::chrono::steady_clock::now() + look;
+    do {
+        for (int k = 0; k < 64; ++k) {
+            PauseBriefly();
+            if (ready())
+                return true;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
 } // namespace
 
 void ThreadPool::Ticket::WaitForDone() const noexcept {
     State& state = *state_;
     if (state.done.load(std::memory_order_acquire))
         return;
-    const auto until = std::chrono::steady_clock::now() + WaiterLooks;
-    do {
-        for (int k = 0; k < 64; ++k) {
-            PauseBriefly();
-            if (state.done.load(std::memory_order_acquire))
-                return;
-        }
-    } while (std::chrono::steady_clock::now() < until);
+    if (LookFor(WaiterLooks, [&] { return state.done.load(std::memory_order_acquire); }))
+        return;
     std::unique_lock lock(state.mutex);
     state.waiting = true;
     state.doneChanged.wait(lock, [&] { return state.done.load(std::memory_order_acquire); });
@@ -131,14 +138,7 @@ void ThreadPool::Work() {
             if (!stopping_ && queue_.empty()) {
                 ++looking_;
                 lock.unlock();
-                const auto until = std::chrono::steady_clock::now() + WorkerLooks;
-                bool seen = false;
-                do {
-                    for (int k = 0; k < 64 && !seen; ++k) {
-                        PauseBriefly();
-                        seen = queued_.load(std::memory_order_acquire) > 0;
-                    }
-                } while (!seen && std::chrono::steady_clock::now() < until);
+                LookFor(WorkerLooks, [&] { return queued_.load(std::memory_order_acquire) > 0; });
                 lock.lock();
                 --looking_;
             }
