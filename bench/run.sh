@@ -13,11 +13,11 @@
 # the goal (zandrel-cli 64 MiB, the window 96 MiB), is shown in the table but does
 # not fail the run, since timings and thread counts vary with the machine.
 #
-# Two references show what the machine itself allows: cat writing the same
-# output into a file (the kernel's copy into the page cache, which no program
-# writing that file can beat), and one one-thread zandrel-cli per core at once,
-# each on its share of the input (the most any division of the work could get
-# out of these cores, since those processes share nothing).
+# Two references show what the machine itself gives: cat writing the same
+# output into a file (its read and the kernel's copy into the page cache, with
+# nothing to compute), and one one-thread zandrel-cli per core at once, each on
+# its share of the input into a file of its own (work that shares nothing, not
+# even the output file, whose writes ext4 takes one at a time).
 # The command functions are called through in_turn, which shellcheck cannot follow.
 # shellcheck disable=SC2317
 set -euo pipefail
@@ -366,6 +366,7 @@ if ((${#scaling[@]} > 0)) && [[ ${scaling[0]} == 1 ]]; then
     done
     echo
     echo "The \"processes of one\" rows run one one-thread zandrel-cli per core at once, each"
-    echo "on its share of the input: the most these cores give to work that shares nothing."
+    echo "on its share of the input into a file of its own: work that shares nothing, not"
+    echo "even the output file."
 fi
 exit $status
