@@ -16,7 +16,9 @@ struct EngineOptions {
     // when decoding (where fewer are taken if the windows of all workers would not
     // fit the memory budget; encoding keeps the size and has fewer windows in
     // flight instead). At this size an encoding run keeps a window for each of its
-    // workers within the budget up to 17 workers (80 MiB for 18 windows).
+    // workers within the budget up to 17 workers (80 MiB for 18 windows); with
+    // five workers or fewer its windows grow to 1 MiB, inline to 2 MiB, where the
+    // budget holds them.
     std::size_t windowBytes = std::size_t{512} << 10;
     // Input bytes before a window over which an encoding worker runs its guessed
     // chain so that it meets the true one before the window begins. Chains from a

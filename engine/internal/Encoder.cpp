@@ -32,6 +32,9 @@
 // place, from the calling thread or, when it is behind, from a worker
 // (TextPlacer); otherwise the writer hands it over in order.
 
+static_assert(EncodeSpareTexts >= 1 + OutputPlacer<char>::MostInFlight,
+              "the plan's budget counts the fix-up's text and every placement's");
+
 namespace {
 
 // One window of input with the warm-up bytes before it, and its encoding.

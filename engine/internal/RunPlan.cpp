@@ -22,6 +22,37 @@ constexpr std::size_t FewestDecodeWindows = 2 + 2;
 // gained nothing more.
 constexpr std::size_t SparseDecodeWindowsBeyond = 4;
 
+// Encoding windows of this size or more grow, where the budget holds them, up
+// to EncodeWindowMost: each window costs the run the same fixed work however
+// long it is (its halves' join, and beside it the warm-up and the writer's
+// fix-up), some 65 KB of one chain's work on a random key. Smaller windows are
+// kept as asked: they are a test's, to put many boundaries into a small input.
+// Measured on 512 MiB against 512 KiB windows: one thread 2.27 to 2.16 s of
+// processor time with 1 MiB and 2.19 s with 2 MiB; two threads 3.26 to 2.66 s
+// with 1 MiB and 2.77 s with 2 MiB; five 3.55 to 2.72 s with 1 MiB.
+constexpr std::size_t EncodeWindowGrowsFrom = std::size_t{512} << 10;
+constexpr std::size_t EncodeWindowMost = std::size_t{2} << 20;
+
+// The encoding window for `plan`'s workers: `window` doubled while the windows
+// in flight, one per worker and one more (two inline), and the spare texts
+// beside them fit the budget at the doubled size.
+std::size_t EncodeWindowFor(std::size_t window, const RunPlan& plan) {
+    if (window < EncodeWindowGrowsFrom)
+        return window;
+    const std::size_t windows = plan.Inline() ? 2 : plan.workers + std::size_t{1};
+    const std::size_t spares = plan.Inline() ? 0 : EncodeSpareTexts;
+    std::size_t grown = window;
+    while (grown <= EncodeWindowMost / 2) {
+        const std::size_t twice = 2 * grown;
+        const std::size_t warmUp = plan.warmUpBytes;
+        if (windows * EncodeWindowMemory(twice, warmUp) + spares * EncodeTextMemory(twice) >
+            WindowMemoryBudget)
+            break;
+        grown = twice;
+    }
+    return grown;
+}
+
 // 0 means one per core; any count is kept to 1 ... MostThreads.
 unsigned WorkersFor(unsigned wanted) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -46,13 +77,13 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
         plan.windowsInFlight = plan.workers + (direction == Direction::Encode ? 1 : 2);
     }
     if (direction == Direction::Encode) {
-        // A window keeps its size, since its warm-up costs the same however short
-        // it is: fewer windows fly when they do not fit the budget.
-        plan.windowBytes = window;
+        // A window keeps at least its size, since its warm-up costs the same
+        // however short it is: fewer windows fly when they do not fit the budget.
         plan.warmUpBytes = plan.Inline() ? 0 : options.warmUpBytes;
+        plan.windowBytes = EncodeWindowFor(window, plan);
         const std::size_t affordable =
             WindowMemoryBudget /
-            std::max<std::size_t>(EncodeWindowMemory(window, plan.warmUpBytes), 1);
+            std::max<std::size_t>(EncodeWindowMemory(plan.windowBytes, plan.warmUpBytes), 1);
         if (!plan.Inline())
             plan.windowsInFlight = std::clamp<std::size_t>(affordable, 2, plan.windowsInFlight);
     } else {

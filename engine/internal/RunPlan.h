@@ -53,11 +53,18 @@ struct RunPlan {
 
 RunPlan PlanRun(const EngineOptions& options, Direction direction);
 
-// An encoding window's memory at most: its input with the warm-up, 7 text bytes
-// per byte, a checkpoint per 64 bytes.
-constexpr std::size_t EncodeWindowMemory(std::size_t window, std::size_t warmUp) {
-    return window + warmUp + 7 * window + window / 4;
+// An encoding window's text at most: 7 bytes per byte.
+constexpr std::size_t EncodeTextMemory(std::size_t window) {
+    return 7 * window;
 }
+// An encoding window's memory at most: its input with the warm-up, its text, a
+// checkpoint per 64 bytes.
+constexpr std::size_t EncodeWindowMemory(std::size_t window, std::size_t warmUp) {
+    return window + warmUp + EncodeTextMemory(window) + window / 4;
+}
+// Texts of a window's size that an encoding run with workers holds besides its
+// windows: the writer's fix-up's, and the placements in flight (OutputPlacer).
+inline constexpr std::size_t EncodeSpareTexts = 3;
 
 // A decoding window's memory at most per byte of its text. Per byte of the
 // text's buffer: the text, and per number a value and an index (4 bytes each)

@@ -113,16 +113,36 @@ TEST(EngineRunPlan, ThreadCountsAndTheWorkersTheyGet) {
 
 // Whatever the count, the windows in flight fit the memory budget (but for the
 // two that a run needs at least), and there is one for every worker where they fit.
+// Encoding windows from 512 KiB on grow to up to 2 MiB where that still holds
+// with the spare texts beside them; smaller and larger ones keep their size.
 TEST(EngineRunPlan, WindowsFitTheBudget) {
-    for (const unsigned threads : {1u, 2u, 8u, 15u, 64u, 256u})
-        for (const std::size_t window :
-             {std::size_t{4096}, std::size_t{512} << 10, std::size_t{64} << 20}) {
+    constexpr std::size_t Default = std::size_t{512} << 10;
+    for (const unsigned threads : {1u, 2u, 5u, 8u, 15u, 64u, 256u})
+        for (const std::size_t window : {std::size_t{4096}, Default, std::size_t{64} << 20}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", window " +
                          std::to_string(window));
             const RunPlan encode = PlanRun({threads, window, 256 << 10}, Direction::Encode);
-            EXPECT_EQ(encode.windowBytes, window);
+            const std::size_t inFlight = threads == 1 ? 2 : threads + 1;
+            const std::size_t spares = threads == 1 ? 0 : EncodeSpareTexts;
+            const auto whole = [&](std::size_t bytes) {
+                return inFlight * EncodeWindowMemory(bytes, encode.warmUpBytes) +
+                       spares * EncodeTextMemory(bytes);
+            };
+            if (window == Default) {
+                const std::size_t grown = threads == 1 ? 4 : threads <= 5 ? 2 : 1;
+                EXPECT_EQ(encode.windowBytes, grown * window);
+                if (grown > 1) {
+                    EXPECT_LE(whole(encode.windowBytes), WindowMemoryBudget);
+                }
+                if (grown < 4) {
+                    EXPECT_GT(whole(2 * encode.windowBytes), WindowMemoryBudget);
+                }
+            } else {
+                EXPECT_EQ(encode.windowBytes, window);
+            }
             EXPECT_GE(encode.windowsInFlight, 2u);
-            const std::size_t perWindow = EncodeWindowMemory(window, encode.warmUpBytes);
+            const std::size_t perWindow =
+                EncodeWindowMemory(encode.windowBytes, encode.warmUpBytes);
             if (encode.windowsInFlight > 2) {
                 EXPECT_LE(encode.windowsInFlight * perWindow, WindowMemoryBudget);
             }
