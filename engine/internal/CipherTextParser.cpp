@@ -1,6 +1,7 @@
 #include "engine/internal/CipherTextParser.h"
 #include "engine/Cipher.h"
 #include "engine/internal/Compiler.h"
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -80,14 +81,74 @@ inline ByteClasses Classify64(const std::uint8_t* at) {
 void ParsedTokens::Reserve(std::size_t textBytes) {
     if (capacity < textBytes) {
         values.reset(new std::int32_t[textBytes]);
-        afters.reset(new std::uint32_t[textBytes]);
+        readPoints.reset(new std::uint32_t[textBytes / NumbersPerReadPoint + 1]);
         capacity = textBytes;
     }
+}
+
+std::size_t ParsedTokens::SkipTokens(std::size_t at, std::size_t tokens) const {
+    // The calling thread asks this at every report, for up to a group of
+    // numbers: sixteen bytes at a time, their spaces counted, and the one the
+    // count ends at found by its bit.
+#if ZANDREL_SSE2
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i isSpace =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), space);
+        const __m128i halves =
+            _mm_sad_epu8(_mm_and_si128(isSpace, _mm_set1_epi8(1)), _mm_setzero_si128());
+        const auto here =
+            static_cast<std::size_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+        if (here < tokens) {
+            tokens -= here;
+            continue;
+        }
+        auto spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
+        for (; tokens > 1; --tokens)
+            spaces &= spaces - 1;
+        return at + static_cast<std::size_t>(std::countr_zero(spaces)) + 1;
+    }
+#endif
+    for (; at < size; ++at)
+        if (text[at] == ' ' && --tokens == 0)
+            return at + 1;
+    return size;
+}
+
+std::size_t ParsedTokens::After(std::size_t token) const {
+    const std::size_t group = token / NumbersPerReadPoint;
+    if (token % NumbersPerReadPoint == NumbersPerReadPoint - 1 || token + 1 == count)
+        return readPoints[group];
+    const std::size_t groupStart = group == 0 ? firstValueStart : readPoints[group - 1];
+    return SkipTokens(groupStart, token - group * NumbersPerReadPoint + 1);
+}
+
+std::size_t ParsedTokens::FirstReaching(std::size_t from, std::size_t to,
+                                        std::uint64_t threshold) const {
+    if (from >= to)
+        return to;
+    // The groups that end before the threshold go by their read points.
+    const std::uint32_t* const groupsEnd = readPoints.get() + (to - 1) / NumbersPerReadPoint + 1;
+    const std::uint32_t* const group = std::lower_bound(
+        static_cast<const std::uint32_t*>(readPoints.get()) + from / NumbersPerReadPoint, groupsEnd,
+        threshold, [](std::uint32_t point, std::uint64_t t) { return point < t; });
+    if (group == groupsEnd)
+        return to;
+    std::size_t token =
+        std::max(from, static_cast<std::size_t>(group - readPoints.get()) * NumbersPerReadPoint);
+    for (std::size_t at = TokenStart(token); token < to; ++token) {
+        at = SkipTokens(at, 1);
+        if (at >= threshold)
+            return token;
+    }
+    return to;
 }
 
 void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, const bool header,
                      ParsedTokens& parsed) {
     parsed.count = 0;
+    parsed.text = begin;
+    parsed.size = size;
     parsed.headerAlone = false;
     parsed.zeroAt.reset();
     const std::uint8_t* const end = begin + size;
@@ -107,12 +168,16 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
     }
     parsed.firstValueStart = static_cast<std::size_t>(read - begin);
     std::int32_t* const valueOut = parsed.values.get();
-    std::uint32_t* const afterOut = parsed.afters.get();
+    std::uint32_t* const readPointOut = parsed.readPoints.get();
     std::size_t count = 0;
-    const auto add = [&](std::int32_t value, const std::uint8_t* after) ZANDREL_ALWAYS_INLINE {
+    // A group's read point is written once its last number is in.
+    const auto pointAt = [&](std::size_t group, const std::uint8_t* after) ZANDREL_ALWAYS_INLINE {
+        readPointOut[group] = static_cast<std::uint32_t>(after - begin);
+    };
+    const auto add = [&](std::int32_t value, const std::uint8_t* after) {
         valueOut[count] = value;
-        afterOut[count] = static_cast<std::uint32_t>(after - begin);
-        ++count;
+        if (++count % NumbersPerReadPoint == 0)
+            pointAt(count / NumbersPerReadPoint - 1, after);
     };
 
     // Stretches of 64 bytes, plus the 8 that a number's digits are read with.
@@ -127,9 +192,10 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
                 classes.others == 0 ? ~std::uint64_t{0}
                                     : (std::uint64_t{1} << std::countr_zero(classes.others)) - 1;
             const std::uint8_t* const stretch = read;
+            const std::uint64_t plainSpaces = classes.spaces & beforeOthers;
+            const std::size_t countBefore = count;
             unsigned tokenStart = 0;
-            for (std::uint64_t spaces = classes.spaces & beforeOthers; spaces != 0;
-                 spaces &= spaces - 1) {
+            for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1) {
                 const auto space = static_cast<unsigned>(std::countr_zero(spaces));
                 const unsigned digits = space - tokenStart;
                 if (digits > 8)
@@ -139,7 +205,18 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
                         ? 0
                         : static_cast<std::int32_t>(DigitsValue(stretch + tokenStart, digits));
                 tokenStart = space + 1;
-                add(distance, stretch + tokenStart);
+                valueOut[count++] = distance;
+            }
+            // A stretch holds 64 numbers at most, so it ends one group at most:
+            // its point is found here, once, rather than a branch or a store
+            // for every number (each cost as much as the point saves).
+            if (count / NumbersPerReadPoint != countBefore / NumbersPerReadPoint) {
+                std::uint64_t spaces = plainSpaces;
+                for (std::size_t k =
+                         count / NumbersPerReadPoint * NumbersPerReadPoint - countBefore;
+                     k > 1; --k)
+                    spaces &= spaces - 1;
+                pointAt(count / NumbersPerReadPoint - 1, stretch + std::countr_zero(spaces) + 1);
             }
             read = stretch + tokenStart;
             if (tokenStart != 0)
@@ -166,6 +243,9 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
         read = tokenEnd == end ? end : tokenEnd + 1;
         add(CipherTokenValue(token, tokenEnd), read);
     }
+    // Whichever way the parse ended, `read` stands after the last number.
+    if (count % NumbersPerReadPoint != 0)
+        pointAt(count / NumbersPerReadPoint, read);
     parsed.count = count;
 }
 

@@ -35,7 +35,6 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
     const ParsedTokens& tokens = job.parse.tokens;
     if (job.cut.header && tokens.headerAlone)
         RaiseNoSpace();
-    const std::uint32_t* const afters = tokens.afters.get();
     const std::uint8_t* const out = job.gather.keyBytes.get();
     std::size_t written = 0;
     for (std::size_t j = 0; j < tokens.count;) {
@@ -47,18 +46,11 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
             const std::int64_t threshold =
                 reportAt_ - job.cut.origin + static_cast<std::int64_t>(job.cut.carry);
-            // Mostly the stretch ends before the next percentage: one look at
-            // its last number tells, without a search through numbers a
-            // worker wrote.
-            const std::uint32_t* reaching =
-                threshold <= 0 ? afters + j
-                : afters[to - 1] < static_cast<std::uint64_t>(threshold)
-                    ? afters + to
-                    : std::lower_bound(afters + j, afters + to,
-                                       static_cast<std::uint64_t>(threshold),
-                                       [](std::uint32_t a, std::uint64_t t) { return a < t; });
-            if (reaching < afters + to) {
-                to = static_cast<std::size_t>(reaching - afters) + 1;
+            const std::size_t reaching =
+                threshold <= 0 ? j
+                               : tokens.FirstReaching(j, to, static_cast<std::uint64_t>(threshold));
+            if (reaching < to) {
+                to = reaching + 1;
                 report = true;
             }
         }
@@ -77,14 +69,13 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         }
         j = to;
         sinceReport_ += to - from;
-        lastReadPoint_ = job.StreamOffset(afters[to - 1]);
+        lastReadPoint_ = job.StreamOffset(tokens.After(to - 1));
         if (report) {
             Hand(out, written, to - written);
             written = to;
-            const std::int64_t readPoint = job.StreamOffset(afters[to - 1]);
-            Report(readPoint);
+            Report(lastReadPoint_);
             sinceReport_ = 0;
-            reportAt_ = reports_.After(readPoint);
+            reportAt_ = reports_.After(lastReadPoint_);
         }
     }
     if (tokens.count > written)

@@ -19,9 +19,9 @@ Parsed Parse(const std::string& text, bool header) {
     tokens.Reserve(text.size() + 1);
     ParseCipherText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), header,
                     tokens);
-    Parsed parsed{{tokens.values.get(), tokens.values.get() + tokens.count},
-                  {tokens.afters.get(), tokens.afters.get() + tokens.count},
-                  tokens.zeroAt};
+    Parsed parsed{{tokens.values.get(), tokens.values.get() + tokens.count}, {}, tokens.zeroAt};
+    for (std::size_t k = 0; k < tokens.count; ++k)
+        parsed.afters.push_back(static_cast<std::uint32_t>(tokens.After(k)));
     return parsed;
 }
 
@@ -101,4 +101,33 @@ TEST(EngineParser, ACarriedTokenConvertsAsTheWholeOne) {
             EXPECT_EQ(ReferenceTokenValue(carried + rest), ReferenceTokenValue(start + rest))
                 << "'" << start << "' then '" << rest << "'";
     }
+}
+
+// The parse keeps a read point per group of numbers only; every other token's
+// end and the first token to reach a point are found again from the text, in
+// both paths and across groups, up to a last token without its space.
+TEST(EngineParser, ReadPointsAreFoundAgain) {
+    std::string text;
+    for (int k = 0; k < 3 * static_cast<int>(NumbersPerReadPoint) + 5; ++k)
+        text +=
+            (k % 17 == 3 ? "x" : "") + std::to_string(k * 37 % 1000) + (k % 29 == 5 ? "  " : " ");
+    text += "12";
+    const Parsed expected = Expected(text);
+    ParsedTokens tokens;
+    tokens.Reserve(text.size() + 1);
+    ParseCipherText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), false, tokens);
+    ASSERT_EQ(tokens.count, expected.afters.size());
+    const auto naive = [&](std::size_t from, std::size_t to, std::uint64_t threshold) {
+        while (from < to && expected.afters[from] < threshold)
+            ++from;
+        return from;
+    };
+    const std::size_t n = tokens.count;
+    const std::size_t ranges[][2] = {{0, n},  {1, 64},    {63, 65}, {64, 128},
+                                     {70, n}, {n - 1, n}, {5, 5}};
+    for (const auto& range : ranges)
+        for (std::uint64_t threshold = 0; threshold <= text.size() + 1; ++threshold)
+            ASSERT_EQ(tokens.FirstReaching(range[0], range[1], threshold),
+                      naive(range[0], range[1], threshold))
+                << "[" << range[0] << ", " << range[1] << ") reaching " << threshold;
 }

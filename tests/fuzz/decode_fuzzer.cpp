@@ -73,7 +73,7 @@ void CheckParse(const std::vector<std::uint8_t>& text) {
     FUZZ_CHECK(parsed.zeroAt == expected.zeroAt);
     for (std::size_t k = 0; k < parsed.count; ++k) {
         FUZZ_CHECK(parsed.values[k] == expected.values[k]);
-        FUZZ_CHECK(parsed.afters[k] == expected.afters[k]);
+        FUZZ_CHECK(parsed.After(k) == expected.afters[k]);
     }
 }
 
