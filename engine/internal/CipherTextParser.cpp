@@ -76,6 +76,49 @@ inline ByteClasses Classify64(const std::uint8_t* at) {
     return {spaces, ~(spaces | digits)};
 }
 
+#if ZANDREL_SSE2
+// For each of the 64 bytes at `at`, the value of the digits that end there, up
+// to four of them, in 16 bits: the number of a token of at most four digits at
+// its last byte, and 0 at a space. Reads the three bytes before `at` too. Any
+// byte other than a digit or a space gives nonsense for the tokens it is in,
+// and for no other.
+inline void EndingValues64(const std::uint8_t* at, std::uint16_t* values) {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i hundred = _mm_set1_epi16(100);
+    // The digit `back` bytes before each byte, as long as no space lies
+    // between them: 0 otherwise. `spaced` gathers where one does.
+    __m128i spaced;
+    const auto digitBack = [&](const std::uint8_t* from, int back) ZANDREL_ALWAYS_INLINE {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from - back));
+        const __m128i isSpace = _mm_cmpeq_epi8(bytes, space);
+        spaced = back == 0 ? isSpace : _mm_or_si128(spaced, isSpace);
+        return _mm_andnot_si128(spaced, _mm_sub_epi8(bytes, zero));
+    };
+    // Ten times digits of 9 at most, in bytes: eight times and twice over,
+    // shifted in 16-bit lanes without a bit crossing into the next byte.
+    const auto tenTimes = [](__m128i digits) ZANDREL_ALWAYS_INLINE {
+        return _mm_add_epi8(_mm_slli_epi16(digits, 3), _mm_slli_epi16(digits, 1));
+    };
+    for (int k = 0; k < 4; ++k) {
+        const std::uint8_t* const from = at + 16 * k;
+        const __m128i ones = digitBack(from, 0);
+        const __m128i tens = digitBack(from, 1);
+        const __m128i hundreds = digitBack(from, 2);
+        const __m128i thousands = digitBack(from, 3);
+        const __m128i low = _mm_add_epi8(ones, tenTimes(tens));           // 0 ... 99
+        const __m128i high = _mm_add_epi8(hundreds, tenTimes(thousands)); // 0 ... 99
+        const __m128i none = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + 16 * k),
+                         _mm_add_epi16(_mm_unpacklo_epi8(low, none),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(high, none), hundred)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + 16 * k + 8),
+                         _mm_add_epi16(_mm_unpackhi_epi8(low, none),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(high, none), hundred)));
+    }
+}
+#endif
+
 } // namespace
 
 void ParsedTokens::Reserve(std::size_t textBytes) {
@@ -195,18 +238,37 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
             const std::uint64_t plainSpaces = classes.spaces & beforeOthers;
             const std::size_t countBefore = count;
             unsigned tokenStart = 0;
-            for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1) {
-                const auto space = static_cast<unsigned>(std::countr_zero(spaces));
-                const unsigned digits = space - tokenStart;
-                if (digits > 8)
-                    break; // longer than any distance: the careful way below
-                const std::int32_t distance =
-                    digits == 0
-                        ? 0
-                        : static_cast<std::int32_t>(DigitsValue(stretch + tokenStart, digits));
-                tokenStart = space + 1;
-                valueOut[count++] = distance;
-            }
+#if ZANDREL_SSE2
+            // Where no token of the stretch has more than four digits (those of
+            // any key of random bytes, but for one in millions), every number
+            // is read from the values that end at each byte, worked out for
+            // the whole stretch at once: no work per number but its copy.
+            const std::uint64_t nonSpaces = ~classes.spaces;
+            const std::uint64_t afterFour = nonSpaces & (nonSpaces << 1) & (nonSpaces << 2) &
+                                            (nonSpaces << 3) & (nonSpaces << 4);
+            if (stretch - begin >= 3 && ((afterFour << 1) & plainSpaces) == 0) {
+                // ending[1 + k]: the value that ends at byte k; ending[0], that
+                // of the empty token before a space at the stretch's start.
+                std::uint16_t ending[1 + 64];
+                ending[0] = 0;
+                EndingValues64(stretch, ending + 1);
+                for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1)
+                    valueOut[count++] = ending[std::countr_zero(spaces)];
+                tokenStart = 64 - static_cast<unsigned>(std::countl_zero(plainSpaces));
+            } else
+#endif
+                for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1) {
+                    const auto space = static_cast<unsigned>(std::countr_zero(spaces));
+                    const unsigned digits = space - tokenStart;
+                    if (digits > 8)
+                        break; // longer than any distance: the careful way below
+                    const std::int32_t distance =
+                        digits == 0
+                            ? 0
+                            : static_cast<std::int32_t>(DigitsValue(stretch + tokenStart, digits));
+                    tokenStart = space + 1;
+                    valueOut[count++] = distance;
+                }
             // A stretch holds 64 numbers at most, so it ends one group at most:
             // its point is found here, once, rather than a branch or a store
             // for every number (each cost as much as the point saves).
