@@ -3,6 +3,7 @@
 #include "engine/internal/CipherTextParser.h"
 #include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,27 @@ TEST(EngineParser, TokensAndTheirNumbers) {
         const std::string token = "7" + std::string(1, static_cast<char>(b)) + "3 ";
         for (const std::string& whole : {token, plain + token + plain})
             EXPECT_EQ(Parse(whole, false).values, Expected(whole).values) << "byte " << b;
+    }
+}
+
+// Plain numbers of every length around the four digits that the parse reads for
+// a whole stretch at once, empty tokens among them, wherever stretches fall.
+TEST(EngineParser, PlainNumbersOfEveryLength) {
+    std::mt19937 random(4);
+    for (int text = 0; text < 300; ++text) {
+        std::string whole;
+        const std::size_t size = random() % 400;
+        while (whole.size() < size) {
+            const int digits = static_cast<int>(random() % (text % 3 == 0 ? 6 : 5));
+            for (int k = 0; k < digits; ++k)
+                whole += static_cast<char>('0' + random() % 10);
+            whole += ' ';
+        }
+        SCOPED_TRACE("'" + whole + "'");
+        const Parsed got = Parse(whole, false);
+        const Parsed expected = Expected(whole);
+        ASSERT_EQ(got.values, expected.values);
+        ASSERT_EQ(got.afters, expected.afters);
     }
 }
 
