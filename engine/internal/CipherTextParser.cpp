@@ -77,47 +77,102 @@ inline ByteClasses Classify64(const std::uint8_t* at) {
 }
 
 #if ZANDREL_SSE2
-// For each of the 64 bytes at `at`, the value of the digits that end there, up
+// The kernels of the parse's stretch of plain numbers: for each of the 64 bytes
+// at `at`, the value of the digits that end there, up
 // to four of them, in 16 bits: the number of a token of at most four digits at
 // its last byte, and 0 at a space. Reads the three bytes before `at` too. Any
 // byte other than a digit or a space gives nonsense for the tokens it is in,
 // and for no other.
-inline void EndingValues64(const std::uint8_t* at, std::uint16_t* values) {
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i hundred = _mm_set1_epi16(100);
-    // The digit `back` bytes before each byte, as long as no space lies
-    // between them: 0 otherwise. `spaced` gathers where one does.
-    __m128i spaced;
-    const auto digitBack = [&](const std::uint8_t* from, int back) ZANDREL_ALWAYS_INLINE {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from - back));
-        const __m128i isSpace = _mm_cmpeq_epi8(bytes, space);
-        spaced = back == 0 ? isSpace : _mm_or_si128(spaced, isSpace);
-        return _mm_andnot_si128(spaced, _mm_sub_epi8(bytes, zero));
-    };
-    // Ten times digits of 9 at most, in bytes: eight times and twice over,
-    // shifted in 16-bit lanes without a bit crossing into the next byte.
-    const auto tenTimes = [](__m128i digits) ZANDREL_ALWAYS_INLINE {
-        return _mm_add_epi8(_mm_slli_epi16(digits, 3), _mm_slli_epi16(digits, 1));
-    };
-    for (int k = 0; k < 4; ++k) {
-        const std::uint8_t* const from = at + 16 * k;
-        const __m128i ones = digitBack(from, 0);
-        const __m128i tens = digitBack(from, 1);
-        const __m128i hundreds = digitBack(from, 2);
-        const __m128i thousands = digitBack(from, 3);
-        const __m128i low = _mm_add_epi8(ones, tenTimes(tens));           // 0 ... 99
-        const __m128i high = _mm_add_epi8(hundreds, tenTimes(thousands)); // 0 ... 99
-        const __m128i none = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + 16 * k),
-                         _mm_add_epi16(_mm_unpacklo_epi8(low, none),
-                                       _mm_mullo_epi16(_mm_unpacklo_epi8(high, none), hundred)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + 16 * k + 8),
-                         _mm_add_epi16(_mm_unpackhi_epi8(low, none),
-                                       _mm_mullo_epi16(_mm_unpackhi_epi8(high, none), hundred)));
+struct Sse2Kernel {
+    static constexpr bool Exists = true;
+    ZANDREL_ALWAYS_INLINE static void EndingValues64(const std::uint8_t* at,
+                                                     std::uint16_t* values) {
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i zero = _mm_set1_epi8('0');
+        const __m128i hundred = _mm_set1_epi16(100);
+        // The digit `back` bytes before each byte, as long as no space lies
+        // between them: 0 otherwise. `spaced` gathers where one does.
+        __m128i spaced;
+        const auto digitBack = [&](const std::uint8_t* from, int back) ZANDREL_ALWAYS_INLINE {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from - back));
+            const __m128i isSpace = _mm_cmpeq_epi8(bytes, space);
+            spaced = back == 0 ? isSpace : _mm_or_si128(spaced, isSpace);
+            return _mm_andnot_si128(spaced, _mm_sub_epi8(bytes, zero));
+        };
+        // Ten times digits of 9 at most, in bytes: eight times and twice over,
+        // shifted in 16-bit lanes without a bit crossing into the next byte.
+        const auto tenTimes = [](__m128i digits) ZANDREL_ALWAYS_INLINE {
+            return _mm_add_epi8(_mm_slli_epi16(digits, 3), _mm_slli_epi16(digits, 1));
+        };
+        for (int k = 0; k < 4; ++k) {
+            const std::uint8_t* const from = at + 16 * k;
+            const __m128i ones = digitBack(from, 0);
+            const __m128i tens = digitBack(from, 1);
+            const __m128i hundreds = digitBack(from, 2);
+            const __m128i thousands = digitBack(from, 3);
+            const __m128i low = _mm_add_epi8(ones, tenTimes(tens));           // 0 ... 99
+            const __m128i high = _mm_add_epi8(hundreds, tenTimes(thousands)); // 0 ... 99
+            const __m128i none = _mm_setzero_si128();
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(values + 16 * k),
+                _mm_add_epi16(_mm_unpacklo_epi8(low, none),
+                              _mm_mullo_epi16(_mm_unpacklo_epi8(high, none), hundred)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(values + 16 * k + 8),
+                _mm_add_epi16(_mm_unpackhi_epi8(low, none),
+                              _mm_mullo_epi16(_mm_unpackhi_epi8(high, none), hundred)));
+        }
     }
-}
+};
 #endif
+
+#if ZANDREL_AVX2
+// The same with 32 bytes a step, on processors that have AVX2 (chosen at run time).
+struct Avx2Kernel {
+    static constexpr bool Exists = true;
+    ZANDREL_AVX2_CODE ZANDREL_ALWAYS_INLINE static __m256i DigitBack(const std::uint8_t* from,
+                                                                     int back, __m256i& spaced) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from - back));
+        const __m256i isSpace = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+        spaced = back == 0 ? isSpace : _mm256_or_si256(spaced, isSpace);
+        return _mm256_andnot_si256(spaced, _mm256_sub_epi8(bytes, _mm256_set1_epi8('0')));
+    }
+    ZANDREL_AVX2_CODE ZANDREL_ALWAYS_INLINE static __m256i TenTimes(__m256i digits) {
+        return _mm256_add_epi8(_mm256_slli_epi16(digits, 3), _mm256_slli_epi16(digits, 1));
+    }
+    // A call of its own: code for AVX2 cannot be inlined into the parse, which
+    // is compiled for every processor.
+    ZANDREL_AVX2_CODE static void EndingValues64(const std::uint8_t* at, std::uint16_t* values) {
+        // Pairs of bytes (ones and tens, hundreds and thousands combined) times
+        // 1 and 100, summed into 16 bits.
+        const __m256i weights = _mm256_set1_epi16(1 + (100 << 8));
+        for (int k = 0; k < 2; ++k) {
+            const std::uint8_t* const from = at + 32 * k;
+            __m256i spaced;
+            const __m256i ones = DigitBack(from, 0, spaced);
+            const __m256i tens = DigitBack(from, 1, spaced);
+            const __m256i hundreds = DigitBack(from, 2, spaced);
+            const __m256i thousands = DigitBack(from, 3, spaced);
+            const __m256i low = _mm256_add_epi8(ones, TenTimes(tens));
+            const __m256i high = _mm256_add_epi8(hundreds, TenTimes(thousands));
+            // Unpacking works within each half of 16 bytes: the halves are put
+            // back in order on the way out.
+            const __m256i first = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(low, high), weights);
+            const __m256i second = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(low, high), weights);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + 32 * k),
+                                _mm256_permute2x128_si256(first, second, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + 32 * k + 16),
+                                _mm256_permute2x128_si256(first, second, 0x31));
+        }
+    }
+};
+#endif
+
+// Where neither exists: every stretch goes one number after the other.
+struct NoKernel {
+    static constexpr bool Exists = false;
+    static void EndingValues64(const std::uint8_t*, std::uint16_t*) {}
+};
 
 } // namespace
 
@@ -187,8 +242,11 @@ std::size_t ParsedTokens::FirstReaching(std::size_t from, std::size_t to,
     return to;
 }
 
-void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, const bool header,
-                     ParsedTokens& parsed) {
+namespace {
+
+template <typename Kernel>
+ZANDREL_ALWAYS_INLINE inline void ParseWith(const std::uint8_t* const begin, const std::size_t size,
+                                            const bool header, ParsedTokens& parsed) {
     parsed.count = 0;
     parsed.text = begin;
     parsed.size = size;
@@ -238,7 +296,6 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
             const std::uint64_t plainSpaces = classes.spaces & beforeOthers;
             const std::size_t countBefore = count;
             unsigned tokenStart = 0;
-#if ZANDREL_SSE2
             // Where no token of the stretch has more than four digits (those of
             // any key of random bytes, but for one in millions), every number
             // is read from the values that end at each byte, worked out for
@@ -246,17 +303,16 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
             const std::uint64_t nonSpaces = ~classes.spaces;
             const std::uint64_t afterFour = nonSpaces & (nonSpaces << 1) & (nonSpaces << 2) &
                                             (nonSpaces << 3) & (nonSpaces << 4);
-            if (stretch - begin >= 3 && ((afterFour << 1) & plainSpaces) == 0) {
+            if (Kernel::Exists && stretch - begin >= 3 && ((afterFour << 1) & plainSpaces) == 0) {
                 // ending[1 + k]: the value that ends at byte k; ending[0], that
                 // of the empty token before a space at the stretch's start.
                 std::uint16_t ending[1 + 64];
                 ending[0] = 0;
-                EndingValues64(stretch, ending + 1);
+                Kernel::EndingValues64(stretch, ending + 1);
                 for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1)
-                    valueOut[count++] = ending[std::countr_zero(spaces)];
+                    valueOut[count++] = ending[static_cast<unsigned>(std::countr_zero(spaces))];
                 tokenStart = 64 - static_cast<unsigned>(std::countl_zero(plainSpaces));
             } else
-#endif
                 for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1) {
                     const auto space = static_cast<unsigned>(std::countr_zero(spaces));
                     const unsigned digits = space - tokenStart;
@@ -309,6 +365,64 @@ void ParseCipherText(const std::uint8_t* const begin, const std::size_t size, co
     if (count % NumbersPerReadPoint != 0)
         pointAt(count / NumbersPerReadPoint, read);
     parsed.count = count;
+}
+
+#if ZANDREL_SSE2
+void ParseWithSse2(const std::uint8_t* begin, std::size_t size, bool header, ParsedTokens& parsed) {
+    ParseWith<Sse2Kernel>(begin, size, header, parsed);
+}
+#endif
+#if ZANDREL_AVX2
+void ParseWithAvx2(const std::uint8_t* begin, std::size_t size, bool header, ParsedTokens& parsed) {
+    ParseWith<Avx2Kernel>(begin, size, header, parsed);
+}
+#endif
+void ParseOneByOne(const std::uint8_t* begin, std::size_t size, bool header, ParsedTokens& parsed) {
+    ParseWith<NoKernel>(begin, size, header, parsed);
+}
+
+using Parse = void (*)(const std::uint8_t*, std::size_t, bool, ParsedTokens&);
+
+Parse ParseFor(ParseKernel kernel) {
+    switch (kernel) {
+    case ParseKernel::OneByOne:
+        return ParseOneByOne;
+#if ZANDREL_SSE2
+    case ParseKernel::Sse2:
+        return ParseWithSse2;
+#endif
+#if ZANDREL_AVX2
+    case ParseKernel::Avx2:
+        return ProcessorHasAvx2() ? ParseWithAvx2 : nullptr;
+#endif
+    default:
+        return nullptr;
+    }
+}
+
+// The fastest the processor runs, chosen once.
+Parse BestParse() {
+    for (const ParseKernel kernel : {ParseKernel::Avx2, ParseKernel::Sse2})
+        if (const Parse parse = ParseFor(kernel))
+            return parse;
+    return ParseOneByOne;
+}
+
+} // namespace
+
+bool ParseKernelRuns(ParseKernel kernel) {
+    return ParseFor(kernel) != nullptr;
+}
+
+void ParseCipherTextWith(ParseKernel kernel, const std::uint8_t* text, std::size_t size,
+                         bool header, ParsedTokens& parsed) {
+    ParseFor(kernel)(text, size, header, parsed);
+}
+
+void ParseCipherText(const std::uint8_t* text, std::size_t size, bool header,
+                     ParsedTokens& parsed) {
+    static const Parse best = BestParse();
+    best(text, size, header, parsed);
 }
 
 std::vector<std::uint8_t> ShortTokenFor(const std::uint8_t* begin, const std::uint8_t* end) {

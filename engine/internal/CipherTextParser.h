@@ -55,6 +55,15 @@ private:
 // only.
 void ParseCipherText(const std::uint8_t* text, std::size_t size, bool header, ParsedTokens& parsed);
 
+// The ways the parse reads a stretch of plain numbers: ParseCipherText takes
+// the fastest the processor runs; the others are there for the tests, which
+// run each that the processor can against the same texts.
+enum class ParseKernel { OneByOne, Sse2, Avx2 };
+bool ParseKernelRuns(ParseKernel kernel);
+// The parse as ParseCipherText, the way `kernel` gives, which must run.
+void ParseCipherTextWith(ParseKernel kernel, const std::uint8_t* text, std::size_t size,
+                         bool header, ParsedTokens& parsed);
+
 // A short token that converts as [begin, end) does, and goes on converting the
 // same when more bytes of the token follow: the conversion's state written out.
 // Keeps the memory for a token that never ends (no space for gigabytes) small.

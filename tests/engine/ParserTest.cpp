@@ -3,6 +3,7 @@
 #include "engine/internal/CipherTextParser.h"
 #include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,15 +16,31 @@ struct Parsed {
     std::optional<std::size_t> zeroAt;
 };
 
+// The parse by every way of reading plain numbers that this processor runs:
+// each must give what the number by number one gives, which the callers check
+// against the reference.
 Parsed Parse(const std::string& text, bool header) {
-    ParsedTokens tokens;
-    tokens.Reserve(text.size() + 1);
-    ParseCipherText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), header,
-                    tokens);
-    Parsed parsed{{tokens.values.get(), tokens.values.get() + tokens.count}, {}, tokens.zeroAt};
-    for (std::size_t k = 0; k < tokens.count; ++k)
-        parsed.afters.push_back(static_cast<std::uint32_t>(tokens.After(k)));
-    return parsed;
+    std::optional<Parsed> first;
+    for (const ParseKernel kernel : {ParseKernel::OneByOne, ParseKernel::Sse2, ParseKernel::Avx2}) {
+        if (!ParseKernelRuns(kernel))
+            continue;
+        ParsedTokens tokens;
+        tokens.Reserve(text.size() + 1);
+        ParseCipherTextWith(kernel, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                            header, tokens);
+        Parsed parsed{{tokens.values.get(), tokens.values.get() + tokens.count}, {}, tokens.zeroAt};
+        for (std::size_t k = 0; k < tokens.count; ++k)
+            parsed.afters.push_back(static_cast<std::uint32_t>(tokens.After(k)));
+        if (!first) {
+            first = parsed;
+            continue;
+        }
+        const auto name = "kernel " + std::to_string(static_cast<int>(kernel));
+        EXPECT_EQ(parsed.values, first->values) << name;
+        EXPECT_EQ(parsed.afters, first->afters) << name;
+        EXPECT_EQ(parsed.zeroAt, first->zeroAt) << name;
+    }
+    return *first;
 }
 
 Parsed Expected(const std::string& text) {
