@@ -85,6 +85,7 @@ inline ByteClasses Classify64(const std::uint8_t* at) {
 // and for no other.
 struct Sse2Kernel {
     static constexpr bool Exists = true;
+    static constexpr bool Packs = false;
     ZANDREL_ALWAYS_INLINE static void EndingValues64(const std::uint8_t* at,
                                                      std::uint16_t* values) {
         const __m128i space = _mm_set1_epi8(' ');
@@ -130,6 +131,7 @@ struct Sse2Kernel {
 // The same with 32 bytes a step, on processors that have AVX2 (chosen at run time).
 struct Avx2Kernel {
     static constexpr bool Exists = true;
+    static constexpr bool Packs = false;
     ZANDREL_AVX2_CODE ZANDREL_ALWAYS_INLINE static __m256i DigitBack(const std::uint8_t* from,
                                                                      int back, __m256i& spaced) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from - back));
@@ -168,9 +170,69 @@ struct Avx2Kernel {
 };
 #endif
 
-// Where neither exists: every stretch goes one number after the other.
+#if ZANDREL_AVX512
+// GCC's own AVX-512 headers start some results from an undefined register, which
+// its -Wuninitialized takes for a fault in the caller.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// With AVX-512 (and its compress of 16-bit lanes), the numbers themselves: the
+// value of the digits that end before each byte worked out for all 64 at once,
+// then those before a space packed together and stored, with no work per number.
+struct Avx512Kernel {
+    static constexpr bool Exists = true;
+    static constexpr bool Packs = true;
+    // The digit `back` bytes before each byte, as long as no space lies
+    // between: 0 otherwise. At a space, the digits of the token before it.
+    ZANDREL_AVX512_CODE ZANDREL_ALWAYS_INLINE static __m512i
+    DigitBack(const std::uint8_t* at, int back, __mmask64& spaced) {
+        const __m512i bytes = _mm512_loadu_si512(at - back);
+        spaced |= _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' '));
+        return _mm512_maskz_sub_epi8(~spaced, bytes, _mm512_set1_epi8('0'));
+    }
+    ZANDREL_AVX512_CODE ZANDREL_ALWAYS_INLINE static __m512i TenTimes(__m512i digits) {
+        return _mm512_add_epi8(_mm512_slli_epi16(digits, 3), _mm512_slli_epi16(digits, 1));
+    }
+    // A half of the stretch: its values in 16-bit lanes, those before a space
+    // packed together and stored widened to 32 bits. Returns how many.
+    ZANDREL_AVX512_CODE ZANDREL_ALWAYS_INLINE static unsigned
+    PackHalf(__m256i low, __m256i high, __mmask32 ends, std::int32_t* out) {
+        const __m512i values = _mm512_add_epi16(
+            _mm512_cvtepu8_epi16(low),
+            _mm512_mullo_epi16(_mm512_cvtepu8_epi16(high), _mm512_set1_epi16(100)));
+        const __m512i packed = _mm512_maskz_compress_epi16(ends, values);
+        _mm512_storeu_si512(out, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(packed)));
+        _mm512_storeu_si512(out + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(packed, 1)));
+        return static_cast<unsigned>(_mm_popcnt_u32(ends));
+    }
+    // Writes the number of the token before every space that `ends` marks, in
+    // order, at `out`, and returns how many; may write up to 64 values there.
+    // Reads the four bytes before `at` too.
+    ZANDREL_AVX512_CODE static unsigned PlainNumbers(const std::uint8_t* at, std::uint64_t ends,
+                                                     std::int32_t* out) {
+        __mmask64 spaced = 0;
+        const __m512i ones = DigitBack(at, 1, spaced);
+        const __m512i tens = DigitBack(at, 2, spaced);
+        const __m512i hundreds = DigitBack(at, 3, spaced);
+        const __m512i thousands = DigitBack(at, 4, spaced);
+        const __m512i low = _mm512_add_epi8(ones, TenTimes(tens));           // 0 ... 99
+        const __m512i high = _mm512_add_epi8(hundreds, TenTimes(thousands)); // 0 ... 99
+        const unsigned first = PackHalf(_mm512_castsi512_si256(low), _mm512_castsi512_si256(high),
+                                        static_cast<__mmask32>(ends), out);
+        const unsigned second =
+            PackHalf(_mm512_extracti64x4_epi64(low, 1), _mm512_extracti64x4_epi64(high, 1),
+                     static_cast<__mmask32>(ends >> 32), out + first);
+        const unsigned written = first + second;
+        return written;
+    }
+};
+#pragma GCC diagnostic pop
+#endif
+
+// Where none exists: every stretch goes one number after the other.
 struct NoKernel {
     static constexpr bool Exists = false;
+    static constexpr bool Packs = false;
     static void EndingValues64(const std::uint8_t*, std::uint16_t*) {}
 };
 
@@ -303,14 +365,18 @@ ZANDREL_ALWAYS_INLINE inline void ParseWith(const std::uint8_t* const begin, con
             const std::uint64_t nonSpaces = ~classes.spaces;
             const std::uint64_t afterFour = nonSpaces & (nonSpaces << 1) & (nonSpaces << 2) &
                                             (nonSpaces << 3) & (nonSpaces << 4);
-            if (Kernel::Exists && stretch - begin >= 3 && ((afterFour << 1) & plainSpaces) == 0) {
-                // ending[1 + k]: the value that ends at byte k; ending[0], that
-                // of the empty token before a space at the stretch's start.
-                std::uint16_t ending[1 + 64];
-                ending[0] = 0;
-                Kernel::EndingValues64(stretch, ending + 1);
-                for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1)
-                    valueOut[count++] = ending[static_cast<unsigned>(std::countr_zero(spaces))];
+            if (Kernel::Exists && stretch - begin >= 4 && ((afterFour << 1) & plainSpaces) == 0) {
+                if constexpr (Kernel::Packs) {
+                    count += Kernel::PlainNumbers(stretch, plainSpaces, valueOut + count);
+                } else {
+                    // ending[1 + k]: the value that ends at byte k; ending[0],
+                    // that of the empty token before a space at the stretch's start.
+                    std::uint16_t ending[1 + 64];
+                    ending[0] = 0;
+                    Kernel::EndingValues64(stretch, ending + 1);
+                    for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1)
+                        valueOut[count++] = ending[static_cast<unsigned>(std::countr_zero(spaces))];
+                }
                 tokenStart = 64 - static_cast<unsigned>(std::countl_zero(plainSpaces));
             } else
                 for (std::uint64_t spaces = plainSpaces; spaces != 0; spaces &= spaces - 1) {
@@ -377,6 +443,12 @@ void ParseWithAvx2(const std::uint8_t* begin, std::size_t size, bool header, Par
     ParseWith<Avx2Kernel>(begin, size, header, parsed);
 }
 #endif
+#if ZANDREL_AVX512
+void ParseWithAvx512(const std::uint8_t* begin, std::size_t size, bool header,
+                     ParsedTokens& parsed) {
+    ParseWith<Avx512Kernel>(begin, size, header, parsed);
+}
+#endif
 void ParseOneByOne(const std::uint8_t* begin, std::size_t size, bool header, ParsedTokens& parsed) {
     ParseWith<NoKernel>(begin, size, header, parsed);
 }
@@ -395,6 +467,10 @@ Parse ParseFor(ParseKernel kernel) {
     case ParseKernel::Avx2:
         return ProcessorHasAvx2() ? ParseWithAvx2 : nullptr;
 #endif
+#if ZANDREL_AVX512
+    case ParseKernel::Avx512:
+        return ProcessorHasAvx512() ? ParseWithAvx512 : nullptr;
+#endif
     default:
         return nullptr;
     }
@@ -402,7 +478,7 @@ Parse ParseFor(ParseKernel kernel) {
 
 // The fastest the processor runs, chosen once.
 Parse BestParse() {
-    for (const ParseKernel kernel : {ParseKernel::Avx2, ParseKernel::Sse2})
+    for (const ParseKernel kernel : {ParseKernel::Avx512, ParseKernel::Avx2, ParseKernel::Sse2})
         if (const Parse parse = ParseFor(kernel))
             return parse;
     return ParseOneByOne;

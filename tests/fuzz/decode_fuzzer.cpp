@@ -66,7 +66,8 @@ void CheckTokenValues(const std::vector<std::uint8_t>& text) {
 // input ends after.
 void CheckParse(const std::vector<std::uint8_t>& text) {
     const ReferenceTokenList expected = ReferenceTokens(text);
-    for (const ParseKernel kernel : {ParseKernel::OneByOne, ParseKernel::Sse2, ParseKernel::Avx2}) {
+    for (const ParseKernel kernel :
+         {ParseKernel::OneByOne, ParseKernel::Sse2, ParseKernel::Avx2, ParseKernel::Avx512}) {
         if (!ParseKernelRuns(kernel))
             continue;
         ParsedTokens parsed;
