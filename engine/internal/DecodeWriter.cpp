@@ -35,7 +35,6 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
     const ParsedTokens& tokens = job.parse.tokens;
     if (job.cut.header && tokens.headerAlone)
         RaiseNoSpace();
-    const std::uint32_t* const afters = tokens.afters.get();
     const std::uint8_t* const out = job.gather.keyBytes.get();
     std::size_t written = 0;
     for (std::size_t j = 0; j < tokens.count;) {
@@ -44,22 +43,21 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         // first number whose read point reaches the next percentage.
         std::size_t to = std::min(tokens.count, j + (ProgressStride - sinceReport_));
         bool report = to - j == ProgressStride - sinceReport_;
+        // Whether the report needs its read point: a stride's report short of
+        // the next percentage shows the percentage shown last, and only a
+        // stream's shows the count. Finding a read point scans the text, which
+        // the calling thread would fetch from the worker that parsed it, at
+        // every stride.
+        bool exact = writer_.InputSize() < 0;
         if (reportAt_ != std::numeric_limits<std::int64_t>::max()) {
             const std::int64_t threshold =
                 reportAt_ - job.cut.origin + static_cast<std::int64_t>(job.cut.carry);
-            // Mostly the stretch ends before the next percentage: one look at
-            // its last number tells, without a search through numbers a
-            // worker wrote.
-            const std::uint32_t* reaching =
-                threshold <= 0 ? afters + j
-                : afters[to - 1] < static_cast<std::uint64_t>(threshold)
-                    ? afters + to
-                    : std::lower_bound(afters + j, afters + to,
-                                       static_cast<std::uint64_t>(threshold),
-                                       [](std::uint32_t a, std::uint64_t t) { return a < t; });
-            if (reaching < afters + to) {
-                to = static_cast<std::size_t>(reaching - afters) + 1;
-                report = true;
+            const std::size_t reaching =
+                threshold <= 0 ? j
+                               : tokens.FirstReaching(j, to, static_cast<std::uint64_t>(threshold));
+            if (reaching < to) {
+                to = reaching + 1;
+                report = exact = true;
             }
         }
         // A stream of unknown size, or one that ended elsewhere than announced,
@@ -67,7 +65,7 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         // show the end.
         if (to == tokens.count && job.cut.last &&
             (writer_.InputSize() < 0 || bytesRead != writer_.InputSize()))
-            report = true;
+            report = exact = true;
         if (job.pass.good < to) {
             const std::int32_t f = tokens.values[job.pass.good];
             const std::int64_t sum = job.pass.failE + f;
@@ -77,16 +75,21 @@ bool DecodeWriter::Write(const DecodeWindow& job, std::int64_t bytesRead) {
         }
         j = to;
         sinceReport_ += to - from;
-        lastReadPoint_ = job.StreamOffset(afters[to - 1]);
         if (report) {
             Hand(out, written, to - written);
             written = to;
-            const std::int64_t readPoint = job.StreamOffset(afters[to - 1]);
-            Report(readPoint);
+            if (exact) {
+                lastReadPoint_ = job.StreamOffset(tokens.After(to - 1));
+                Report(lastReadPoint_);
+                reportAt_ = reports_.After(lastReadPoint_);
+            } else {
+                writer_.Report(0, [&] { return shownPercent_; });
+            }
             sinceReport_ = 0;
-            reportAt_ = reports_.After(readPoint);
         }
     }
+    if (tokens.count > 0)
+        lastReadPoint_ = job.StreamOffset(tokens.After(tokens.count - 1));
     if (tokens.count > written)
         Hand(out, written, tokens.count - written);
     if (tokens.zeroAt)
@@ -102,6 +105,7 @@ void DecodeWriter::Finish(std::int64_t bytesRead) {
 void DecodeWriter::Report(std::int64_t readPoint) {
     writer_.Report(readPoint, [&] {
         const std::int64_t size = writer_.InputSize();
-        return readPoint >= size ? 100 : DecoderPercent(size - readPoint, size);
+        shownPercent_ = readPoint >= size ? 100 : DecoderPercent(size - readPoint, size);
+        return shownPercent_;
     });
 }

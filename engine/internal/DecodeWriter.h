@@ -44,6 +44,7 @@ private:
     DecoderReportPoints reports_;
     std::int64_t reportAt_ = 0; // the first number always reports
     std::size_t sinceReport_ = 0;
-    std::int64_t lastReadPoint_ = 0; // after the last number written
+    std::int64_t lastReadPoint_ = 0; // after the last number written, at the window's end
+    int shownPercent_ = 0;           // by the last report with its read point
     bool countOnly_ = false;
 };

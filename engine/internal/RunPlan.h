@@ -67,13 +67,13 @@ constexpr std::size_t EncodeWindowMemory(std::size_t window, std::size_t warmUp)
 inline constexpr std::size_t EncodeSpareTexts = 3;
 
 // A decoding window's memory at most per byte of its text. Per byte of the
-// text's buffer: the text, and per number a value and an index (4 bytes each)
-// and a key byte; the buffer holds up to one and a half windows (a carried
-// token). The arrays are sized for one number per byte, but only the part the
-// numbers fill is ever touched, so memory follows how dense they are.
-inline constexpr std::size_t DecodeBytesPerNumber = 4 + 4 + 1;
-// The 2 on top: the group pass's summary and start per 64 numbers (24 bytes,
-// under 0.6 per window byte), the headroom, and the allocator's rounding.
+// text's buffer: the text, and per number a value (4 bytes) and a key byte; the buffer holds up to
+// one and a half windows (a carried token). The arrays are sized for one number per byte, but only
+// the part the numbers fill is ever touched, so memory follows how dense they are.
+inline constexpr std::size_t DecodeBytesPerNumber = 4 + 1;
+// The 2 on top: the group pass's summary and start and the parse's read point
+// per 64 numbers (28 bytes, under 0.5 per window byte), the headroom, and the
+// allocator's rounding.
 constexpr double DecodeBytesPerByteAt(double tokensPerByte) {
     return (1 + DecodeBytesPerNumber * tokensPerByte) * 3 / 2 + 2;
 }

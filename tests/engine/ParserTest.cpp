@@ -3,6 +3,8 @@
 #include "engine/internal/CipherTextParser.h"
 #include "tests/support/ReferenceCipher.h"
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,32 @@ struct Parsed {
     std::optional<std::size_t> zeroAt;
 };
 
+// The parse by every way of reading plain numbers that this processor runs:
+// each must give what the number by number one gives, which the callers check
+// against the reference.
 Parsed Parse(const std::string& text, bool header) {
-    ParsedTokens tokens;
-    tokens.Reserve(text.size() + 1);
-    ParseCipherText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), header,
-                    tokens);
-    Parsed parsed{{tokens.values.get(), tokens.values.get() + tokens.count},
-                  {tokens.afters.get(), tokens.afters.get() + tokens.count},
-                  tokens.zeroAt};
-    return parsed;
+    std::optional<Parsed> first;
+    for (const ParseKernel kernel :
+         {ParseKernel::OneByOne, ParseKernel::Sse2, ParseKernel::Avx2, ParseKernel::Avx512}) {
+        if (!ParseKernelRuns(kernel))
+            continue;
+        ParsedTokens tokens;
+        tokens.Reserve(text.size() + 1);
+        ParseCipherTextWith(kernel, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                            header, tokens);
+        Parsed parsed{{tokens.values.get(), tokens.values.get() + tokens.count}, {}, tokens.zeroAt};
+        for (std::size_t k = 0; k < tokens.count; ++k)
+            parsed.afters.push_back(static_cast<std::uint32_t>(tokens.After(k)));
+        if (!first) {
+            first = parsed;
+            continue;
+        }
+        const auto name = "kernel " + std::to_string(static_cast<int>(kernel));
+        EXPECT_EQ(parsed.values, first->values) << name;
+        EXPECT_EQ(parsed.afters, first->afters) << name;
+        EXPECT_EQ(parsed.zeroAt, first->zeroAt) << name;
+    }
+    return *first;
 }
 
 Parsed Expected(const std::string& text) {
@@ -70,6 +89,27 @@ TEST(EngineParser, TokensAndTheirNumbers) {
     }
 }
 
+// Plain numbers of every length around the four digits that the parse reads for
+// a whole stretch at once, empty tokens among them, wherever stretches fall.
+TEST(EngineParser, PlainNumbersOfEveryLength) {
+    std::mt19937 random(4);
+    for (int text = 0; text < 300; ++text) {
+        std::string whole;
+        const std::size_t size = random() % 400;
+        while (whole.size() < size) {
+            const int digits = static_cast<int>(random() % (text % 3 == 0 ? 6 : 5));
+            for (int k = 0; k < digits; ++k)
+                whole += static_cast<char>('0' + random() % 10);
+            whole += ' ';
+        }
+        SCOPED_TRACE("'" + whole + "'");
+        const Parsed got = Parse(whole, false);
+        const Parsed expected = Expected(whole);
+        ASSERT_EQ(got.values, expected.values);
+        ASSERT_EQ(got.afters, expected.afters);
+    }
+}
+
 TEST(EngineParser, TheHeaderComesFirst) {
     ParsedTokens tokens;
     tokens.Reserve(16);
@@ -101,4 +141,33 @@ TEST(EngineParser, ACarriedTokenConvertsAsTheWholeOne) {
             EXPECT_EQ(ReferenceTokenValue(carried + rest), ReferenceTokenValue(start + rest))
                 << "'" << start << "' then '" << rest << "'";
     }
+}
+
+// The parse keeps a read point per group of numbers only; every other token's
+// end and the first token to reach a point are found again from the text, in
+// both paths and across groups, up to a last token without its space.
+TEST(EngineParser, ReadPointsAreFoundAgain) {
+    std::string text;
+    for (int k = 0; k < 3 * static_cast<int>(NumbersPerReadPoint) + 5; ++k)
+        text +=
+            (k % 17 == 3 ? "x" : "") + std::to_string(k * 37 % 1000) + (k % 29 == 5 ? "  " : " ");
+    text += "12";
+    const Parsed expected = Expected(text);
+    ParsedTokens tokens;
+    tokens.Reserve(text.size() + 1);
+    ParseCipherText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), false, tokens);
+    ASSERT_EQ(tokens.count, expected.afters.size());
+    const auto naive = [&](std::size_t from, std::size_t to, std::uint64_t threshold) {
+        while (from < to && expected.afters[from] < threshold)
+            ++from;
+        return from;
+    };
+    const std::size_t n = tokens.count;
+    const std::size_t ranges[][2] = {{0, n},  {1, 64},    {63, 65}, {64, 128},
+                                     {70, n}, {n - 1, n}, {5, 5}};
+    for (const auto& range : ranges)
+        for (std::uint64_t threshold = 0; threshold <= text.size() + 1; ++threshold)
+            ASSERT_EQ(tokens.FirstReaching(range[0], range[1], threshold),
+                      naive(range[0], range[1], threshold))
+                << "[" << range[0] << ", " << range[1] << ") reaching " << threshold;
 }

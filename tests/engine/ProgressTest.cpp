@@ -102,7 +102,10 @@ TEST(EngineProgress, OutputIsGatheredIntoChunks) {
 TEST(EngineProgress, DecoderReportsByTheCipherTextRead) {
     std::mt19937 rng(9);
     const auto key = FullKey(rng);
-    for (const std::size_t n : {1u, 3u, 150u, 100003u}) {
+    // The last, with more than 100 strides: reports at strides between
+    // percentages, which show the percentage of their own read point too.
+    for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{150},
+                                std::size_t{100003}, 100 * ProgressStride + 100003}) {
         SCOPED_TRACE(n);
         const EncodedRun encoded = EncodeRandom(*key, n, rng);
         const std::string text = "12 " + encoded.output;

@@ -65,15 +65,20 @@ void CheckTokenValues(const std::vector<std::uint8_t>& text) {
 // The parse of one window on its own: any bytes, as a window of a text that the
 // input ends after.
 void CheckParse(const std::vector<std::uint8_t>& text) {
-    ParsedTokens parsed;
-    parsed.Reserve(text.size() + 1);
-    ParseCipherText(text.data(), text.size(), false, parsed);
     const ReferenceTokenList expected = ReferenceTokens(text);
-    FUZZ_CHECK(parsed.count == expected.values.size());
-    FUZZ_CHECK(parsed.zeroAt == expected.zeroAt);
-    for (std::size_t k = 0; k < parsed.count; ++k) {
-        FUZZ_CHECK(parsed.values[k] == expected.values[k]);
-        FUZZ_CHECK(parsed.afters[k] == expected.afters[k]);
+    for (const ParseKernel kernel :
+         {ParseKernel::OneByOne, ParseKernel::Sse2, ParseKernel::Avx2, ParseKernel::Avx512}) {
+        if (!ParseKernelRuns(kernel))
+            continue;
+        ParsedTokens parsed;
+        parsed.Reserve(text.size() + 1);
+        ParseCipherTextWith(kernel, text.data(), text.size(), false, parsed);
+        FUZZ_CHECK(parsed.count == expected.values.size());
+        FUZZ_CHECK(parsed.zeroAt == expected.zeroAt);
+        for (std::size_t k = 0; k < parsed.count; ++k) {
+            FUZZ_CHECK(parsed.values[k] == expected.values[k]);
+            FUZZ_CHECK(parsed.After(k) == expected.afters[k]);
+        }
     }
 }
 
