@@ -134,8 +134,8 @@ inline std::size_t EncodeTwoRanges(const KeyMatchIndex::View& index, const Short
 enum class ChainStop { None, Unreachable, TooFar };
 
 // Checkpoint c of a window's chain holds the chain's position before byte
-// c * CheckpointStride of the window, and the offset of that byte's number in the
-// text: where two chains are compared, and where the text of a byte is found
+// c * CheckpointStride of the window, and the offset of that byte's number from
+// the text's beginning: where two chains are compared, and where the text of a byte is found
 // again. Every chain has checkpoint 0, and one for every stride it began.
 inline constexpr std::size_t CheckpointStride = 64;
 struct Checkpoint {
@@ -144,10 +144,13 @@ struct Checkpoint {
 };
 
 // One window's chain: its text, checkpoints and where it stopped. A worker's
-// result, and the writer's scratch while it fixes one up.
+// result, and the writer's scratch while it fixes one up. The text may begin
+// part-way into its buffer (`lead`): a chain joined at its front by another
+// one's text keeps the rest of its own text where it was written.
 struct ChainText {
-    std::unique_ptr<char[]> text;
+    std::unique_ptr<char[]> text; // the buffer
     std::size_t capacity = 0;
+    std::size_t lead = 0; // where the text begins in the buffer
     char* cursor = nullptr;
     std::vector<Checkpoint> checkpoints;
     std::int64_t startP = 0; // before the first byte
@@ -157,10 +160,14 @@ struct ChainText {
     std::int64_t failedScanFrom = 0; // Unreachable: where the failing scan began
     std::int64_t tooFarDistance = 0; // TooFar: the first distance, beyond 32 bits
 
-    // Room for `count` bytes' text: 7 per byte, 11 for a first byte, and the 8
-    // that a number is copied with.
+    // The most a text begins into its buffer when it is written (EncoderChain).
+    static constexpr std::size_t MostLead = std::size_t{16} << 10;
+
+    // Room for `count` bytes' text after a lead: 7 per byte, 11 for a first
+    // byte, and the 8 that a number is copied with. Only what the text touches
+    // is memory.
     void Reserve(std::size_t count) {
-        const std::size_t need = 7 * count + 32;
+        const std::size_t need = 7 * count + 32 + MostLead;
         if (capacity < need) {
             text.reset(new char[need]);
             capacity = need;
@@ -168,12 +175,14 @@ struct ChainText {
         checkpoints.reserve(count / CheckpointStride + 1);
     }
     void Clear() {
+        lead = 0;
         cursor = text.get();
         checkpoints.clear();
         encoded = 0;
         stop = ChainStop::None;
     }
-    std::size_t Length() const { return static_cast<std::size_t>(cursor - text.get()); }
+    char* Begin() const { return text.get() + lead; }
+    std::size_t Length() const { return static_cast<std::size_t>(cursor - Begin()); }
     void AddCheckpoint(std::int64_t p) { checkpoints.push_back({p, Length()}); }
     void StopUnreachable(std::size_t at, std::int64_t scanFrom) {
         stop = ChainStop::Unreachable;
@@ -227,9 +236,9 @@ struct ChainText {
         if (after == encoded)
             return Length();
         const std::size_t c = after / CheckpointStride;
-        const char* at = text.get() + checkpoints[c].offset;
+        const char* at = Begin() + checkpoints[c].offset;
         const char* end = AfterSpaces(at, after - c * CheckpointStride);
-        return static_cast<std::size_t>(end - text.get());
+        return static_cast<std::size_t>(end - Begin());
     }
 
 private:

@@ -50,7 +50,8 @@ struct EncodeWindow {
     std::vector<std::uint8_t> input; // warm-up bytes, then the window's own
     std::size_t warm = 0;
     std::size_t count = 0;
-    std::int64_t first = 0; // stream index of the window's first byte
+    std::int64_t first = 0;   // stream index of the window's first byte
+    std::uint64_t number = 0; // of the windows in input order, from 0
     ChainText chain;
     std::vector<std::int64_t> trail; // the guessed chain through the warm-up
     ThreadPool::Ticket done;
@@ -73,7 +74,7 @@ public:
           plan_(PlanRun(options, Direction::Encode)), window_(plan_.windowBytes),
           warmUp_(plan_.warmUpBytes, plan_.windowBytes, plan_.PoolWorkers()),
           inFlight_(plan_.windowsInFlight), cipher_(key, startOffset, window_),
-          trueP_(startOffset) {}
+          ends_(inFlight_ + 1), trueP_(startOffset) {}
 
     ~StreamEncoder() { jobs_.WaitForAll(); }
 
@@ -147,6 +148,7 @@ private:
     void SubmitReadingWindow(std::int64_t first) {
         EncodeWindow& job = jobs_.PushBack();
         job.first = first;
+        job.number = windows_++;
         job.warm = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(warmUp_.Bytes()), first));
         job.input.resize(job.warm + window_);
@@ -164,12 +166,19 @@ private:
                 job.warm > 0 ? reader_.ReadQuietly({job.input.data(), job.warm},
                                                    job.first - static_cast<std::int64_t>(job.warm))
                              : 0;
-            if (job.first == 0)
-                cipher_.RunFirst(job.Bytes(), count, job.chain);
-            else
-                cipher_.RunGuessed(job.input.data(), warm == job.warm ? warm : 0, job.Bytes(),
-                                   count, job.chain, job.trail);
+            RunWorker(job, warm == job.warm ? warm : 0, count);
         });
+    }
+
+    // A worker's chain over its window's `count` bytes after `warm` bytes of
+    // warm-up, or joined at its front to the window before's.
+    void RunWorker(EncodeWindow& job, std::size_t warm, std::size_t count) {
+        ChainEnds* const ends = plan_.joinsFronts ? &ends_ : nullptr;
+        if (job.first == 0)
+            cipher_.RunFirst(job.Bytes(), count, job.chain, ends);
+        else
+            cipher_.RunGuessed(job.input.data(), warm, job.Bytes(), count, job.chain, job.trail,
+                               ends, job.number);
     }
 
     void ReadWindow() {
@@ -190,14 +199,10 @@ private:
         job.first = next_;
         next_ += static_cast<std::int64_t>(job.count);
         job.chain.Reserve(job.count);
+        job.number = windows_++;
         if (!plan_.Inline())
-            job.done = ThreadPool::Shared().Submit([this, &job] {
-                if (job.first == 0)
-                    cipher_.RunFirst(job.Bytes(), job.count, job.chain);
-                else
-                    cipher_.RunGuessed(job.input.data(), job.warm, job.Bytes(), job.count,
-                                       job.chain, job.trail);
-            });
+            job.done =
+                ThreadPool::Shared().Submit([this, &job] { RunWorker(job, job.warm, job.count); });
     }
 
     // Whether the worker of the window after the front one is done: then the
@@ -220,7 +225,7 @@ private:
             if (!placer_) {
                 const std::size_t textEnd =
                     chain.TextEndAfter(static_cast<std::size_t>(at - job.first));
-                writer_.Piece(chain.text.get() + written, textEnd - written);
+                writer_.Piece(chain.Begin() + written, textEnd - written);
                 written = textEnd;
             }
             writer_.Report(at + 1, [&] {
@@ -231,7 +236,7 @@ private:
             nextReport_ = reports_.After(at);
         }
         if (!placer_ && chain.Length() > written)
-            writer_.Piece(chain.text.get() + written, chain.Length() - written);
+            writer_.Piece(chain.Begin() + written, chain.Length() - written);
         if (chain.stop != ChainStop::None)
             cipher_.RaiseStop(chain, job.Bytes()[chain.encoded], end);
     }
@@ -244,6 +249,8 @@ private:
     WarmUpGauge warmUp_;
     const std::size_t inFlight_;
     EncoderChain cipher_;
+    ChainEnds ends_;            // written and read by the workers (RunPlan::joinsFronts)
+    std::uint64_t windows_ = 0; // windows set up so far
     // Read by workers too (ReadAt), set before the first window.
     WindowReader reader_;
     // Reading at offsets: the next window's offset, and whether the input ends.

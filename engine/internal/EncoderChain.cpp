@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -92,6 +93,46 @@ struct TextWalk {
     bool stopped = false; // at byte `from`, scanned from p
 };
 
+// A join's run: a chain over bytes whose text is kept, from another chain's end,
+// until it stands where the chain it joins stood at one of that one's
+// checkpoints (`target`, numbered as the walk's strides), or up to the end or
+// the first byte it cannot reach. A checkpoint counts only while this text has
+// not reached the target's text there (offsets from `targetText`): from there
+// on the target's text is kept. Its own checkpoints go to `checkpoints`,
+// offsets from `base`. Where `end` is set, the walk pauses before its text
+// could pass it; where `awaited` is, as soon as that window's end is there.
+struct JoinWalk : TextWalk {
+    bool Done() {
+        if (stopped || met || paused || from >= count)
+            return true;
+        if (from % CheckpointStride != 0)
+            return false;
+        if (end && cursor + MostStrideText > end) {
+            paused = true;
+            return true;
+        }
+        const std::size_t k = from / CheckpointStride;
+        met = k < target->size() && (*target)[k].p == p &&
+              cursor + 8 <= targetText + (*target)[k].offset;
+        if (!met && awaited && awaited->Find(awaitedWindow))
+            paused = true;
+        return met || paused;
+    }
+    // Its text never reaches a walk's it runs beside: `end` keeps it off.
+    bool Crowds(const JoinWalk&) const { return false; }
+    void Abandon() {}
+    // The target's checkpoint where they met.
+    std::size_t MetAt() const { return from / CheckpointStride; }
+
+    const std::vector<Checkpoint>* target;
+    const char* targetText;
+    const char* end = nullptr;
+    const ChainEnds* awaited = nullptr;
+    std::uint64_t awaitedWindow = 0;
+    bool met = false; // at the checkpoint before byte `from`
+    bool paused = false;
+};
+
 template <typename Walk>
 void RunStride(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts, Walk& walk,
                std::size_t done, std::size_t to) {
@@ -147,11 +188,64 @@ constexpr std::size_t SecondTextAt = 4;
 // Windows shorter than twice this run as one chain.
 constexpr std::size_t LeastHalf = 16 * CheckpointStride;
 
+// Where a window that may be joined at its front writes its first half's text:
+// the front join's text, from the buffer's start, has this much more than the
+// window's own for the same bytes before they meet. Two chains' texts over the
+// same bytes differ by some hundreds of bytes over a half of 256 KiB on a
+// random key; the room lies in the gap before the second half's text
+// (SecondTextAt), whose pages are touched anyway.
+std::size_t FrontRoom(std::size_t half) {
+    return std::min(ChainText::MostLead, half / 16);
+}
+
 // Where a window's second chain starts: a checkpoint, so that its checkpoints
 // are the window's. 0 where the window runs as one chain.
 std::size_t Half(std::size_t count) {
     const std::size_t half = count / 2 / CheckpointStride * CheckpointStride;
     return half < LeastHalf ? 0 : half;
+}
+
+// The front join, from the window before's expected end over the window, once
+// the window's own chain is whole. Its text went to the buffer's start: where it
+// meets the window's chain at checkpoint c, that text is moved to end where the
+// window's text from c on begins, and the window's text begins there. Its text
+// may have overwritten the window's before c, so once it runs it is the
+// window's chain: where it never meets, its text is the window's.
+void JoinFront(const KeyMatchIndex::View& scanner, const ShortNumberTexts& texts, std::size_t count,
+               std::int64_t startP, JoinWalk& front, std::vector<Checkpoint>& frontCheckpoints,
+               ChainText& chain) {
+    if (!front.met) {
+        // On over the rest of the window, and the window's chain now whole.
+        front.count = count;
+        front.end = nullptr;
+        front.paused = false;
+        front.targetText = chain.Begin();
+        WalkAlone(scanner, texts, front);
+    }
+    char* const buffer = chain.text.get();
+    const auto frontLength = static_cast<std::size_t>(front.cursor - buffer);
+    if (!front.met) {
+        chain.lead = 0;
+        chain.cursor = front.cursor;
+        chain.checkpoints.swap(frontCheckpoints);
+        if (front.stopped) {
+            chain.StopUnreachable(front.from, front.p);
+        } else {
+            chain.stop = ChainStop::None;
+            chain.encoded = count;
+            chain.endP = front.p;
+        }
+    } else {
+        const std::size_t c = front.MetAt();
+        const std::size_t from = chain.checkpoints[c].offset;
+        const std::size_t lead = chain.lead + from - frontLength;
+        std::memmove(buffer + lead, buffer, frontLength);
+        for (std::size_t k = c; k < chain.checkpoints.size(); ++k)
+            chain.checkpoints[k].offset = chain.checkpoints[k].offset - from + frontLength;
+        std::copy_n(frontCheckpoints.begin(), c, chain.checkpoints.begin());
+        chain.lead = lead;
+    }
+    chain.startP = startP;
 }
 
 } // namespace
@@ -160,7 +254,15 @@ EncoderChain::EncoderChain(const KeyBuffer& key, std::int32_t startOffset, std::
     : key_(key), index_(key), scanner_(index_.Scanner()), startOffset_(startOffset),
       windowBytes_(windowBytes) {}
 
-void EncoderChain::RunFirst(const std::uint8_t* bytes, std::size_t count, ChainText& chain) const {
+void EncoderChain::RunFirst(const std::uint8_t* bytes, std::size_t count, ChainText& chain,
+                            ChainEnds* ends) const {
+    EncodeFirst(bytes, count, chain);
+    if (ends && chain.stop == ChainStop::None)
+        ends->Publish(0, chain.endP);
+}
+
+void EncoderChain::EncodeFirst(const std::uint8_t* bytes, std::size_t count,
+                               ChainText& chain) const {
     const ShortNumberTexts& texts = TheShortNumberTexts();
     chain.Clear();
     const std::int64_t p = startOffset_;
@@ -194,27 +296,39 @@ void EncoderChain::RunFrom(const std::uint8_t* bytes, std::size_t count, std::in
 // second half's guess runs at the same time over as much of the end of the first.
 void EncoderChain::RunGuessed(const std::uint8_t* warmUp, std::size_t warm,
                               const std::uint8_t* bytes, std::size_t count, ChainText& chain,
-                              std::vector<std::int64_t>& trail) const {
+                              std::vector<std::int64_t>& trail, ChainEnds* ends,
+                              std::uint64_t window) const {
     const ShortNumberTexts& texts = TheShortNumberTexts();
     const std::size_t half = Half(count);
+    const Neighbours neighbours{ends, window};
+    const Neighbours* const around = ends ? &neighbours : nullptr;
     WarmUpWalk firstWarmUp(warmUp, warm, 0, &trail);
-    if (warm == 0 || half == 0) {
+    if (half == 0) {
         WalkAlone(scanner_, texts, firstWarmUp);
         RunFrom(bytes, count, firstWarmUp.p, chain);
+        if (ends && chain.stop == ChainStop::None)
+            ends->Publish(window, chain.endP);
+        return;
+    }
+    if (warm == 0) {
+        RunHalves(bytes, count, half, GuessedStart, GuessedStart, chain, around);
         return;
     }
     const std::size_t secondWarm = std::min(warm, half);
     WarmUpWalk secondWarmUp(bytes + half - secondWarm, secondWarm, count - half, nullptr);
     WalkTogether(scanner_, texts, firstWarmUp, secondWarmUp);
-    RunHalves(bytes, count, half, firstWarmUp.p, secondWarmUp.p, chain);
+    RunHalves(bytes, count, half, firstWarmUp.p, secondWarmUp.p, chain, around);
 }
 
 // Bytes [0, half) run from firstP and [half, count) from secondP, side by side.
 // Then the chain from the first half's end runs on over the second until it
 // meets the second half's at a checkpoint (at once, where secondP came from a
-// long enough warm-up), and the second half's text from there is kept.
+// long enough warm-up), and the second half's text from there is kept. Beside
+// that join, where `around` has the end of the window before, the front join
+// runs from there (JoinFront).
 void EncoderChain::RunHalves(const std::uint8_t* bytes, std::size_t count, std::size_t half,
-                             std::int64_t firstP, std::int64_t secondP, ChainText& chain) const {
+                             std::int64_t firstP, std::int64_t secondP, ChainText& chain,
+                             const Neighbours* around) const {
     const ShortNumberTexts& texts = TheShortNumberTexts();
     // The second half's text goes where the first half's most likely ends: only
     // the pages between the two are touched beyond those of the window's text
@@ -223,10 +337,14 @@ void EncoderChain::RunHalves(const std::uint8_t* bytes, std::size_t count, std::
     // join runs it again.
     chain.Clear();
     chain.startP = firstP;
+    if (around) {
+        chain.lead = FrontRoom(half);
+        chain.cursor = chain.Begin();
+    }
     char* const secondText = chain.text.get() + SecondTextAt * half;
     std::vector<Checkpoint> secondCheckpoints;
     secondCheckpoints.reserve((count - half) / CheckpointStride + 1);
-    TextWalk first{bytes, half, count, firstP, chain.text.get(), chain.cursor, &chain.checkpoints};
+    TextWalk first{bytes, half, count, firstP, chain.Begin(), chain.cursor, &chain.checkpoints};
     TextWalk second{bytes + half, count - half, count - half,      secondP,
                     secondText,   secondText,   &secondCheckpoints};
     WalkTogether(scanner_, texts, first, second);
@@ -236,33 +354,71 @@ void EncoderChain::RunHalves(const std::uint8_t* bytes, std::size_t count, std::
         return;
     }
 
+    // The window's end wherever the halves meet, for the next window.
+    if (around && !secondCheckpoints.empty() && !second.stopped)
+        around->ends->Publish(around->window, second.p);
+    const ChainEnds* const ends = around && around->window > 0 ? around->ends : nullptr;
+    const std::uint64_t previous = ends ? around->window - 1 : 0;
+    std::optional<std::int64_t> before = ends ? ends->Find(previous) : std::nullopt;
+
     // A checkpoint of the second half counts only while the text written here
     // has not reached its text.
-    const std::size_t skipped = half / CheckpointStride;
-    const auto met = chain.EncodeStrides(
-        scanner_, texts, bytes, half, count, first.p, [&](std::size_t c, std::int64_t p) {
-            const std::size_t k = c - skipped;
-            return k < secondCheckpoints.size() && secondCheckpoints[k].p == p &&
-                   chain.cursor + 8 <= secondText + secondCheckpoints[k].offset;
-        });
-    if (!met)
-        return;
-    const std::size_t k = *met - skipped;
-    const char* const tail = secondText + secondCheckpoints[k].offset;
-    const std::size_t ours = chain.Length();
-    const auto tailBytes = static_cast<std::size_t>(second.cursor - tail);
-    std::memmove(chain.cursor, tail, tailBytes);
-    chain.cursor += tailBytes;
-    for (std::size_t j = k; j < secondCheckpoints.size(); ++j)
-        chain.checkpoints.push_back(
-            {secondCheckpoints[j].p,
-             secondCheckpoints[j].offset - secondCheckpoints[k].offset + ours});
-    if (second.stopped) {
-        chain.StopUnreachable(half + second.from, second.p);
-    } else {
-        chain.encoded = count;
-        chain.endP = second.p;
+    char* const joinText = chain.cursor;
+    JoinWalk join{{bytes + half, count - half, count - half, first.p, chain.Begin(), chain.cursor,
+                   &chain.checkpoints},
+                  &secondCheckpoints,
+                  secondText};
+    if (ends && !before) {
+        // The window before is still at its halves: the join runs alone until
+        // its end is there, or to its own end.
+        join.awaited = ends;
+        join.awaitedWindow = previous;
+        WalkAlone(scanner_, texts, join);
+        join.awaited = nullptr;
+        join.paused = false;
+        before = ends->Find(previous);
     }
+    const bool joinsFront = before && *before != firstP;
+    JoinWalk front{
+        {bytes, half, count, before.value_or(firstP), chain.text.get(), chain.text.get(), nullptr},
+        &chain.checkpoints,
+        chain.Begin()};
+    std::vector<Checkpoint> frontCheckpoints;
+    if (joinsFront) {
+        frontCheckpoints.reserve(count / CheckpointStride + 1);
+        front.checkpoints = &frontCheckpoints;
+        // Until the halves are joined, the front join's text stays short of theirs.
+        front.end = joinText;
+        WalkTogether(scanner_, texts, join, front);
+    } else {
+        WalkAlone(scanner_, texts, join);
+    }
+    chain.cursor = join.cursor;
+    if (join.stopped) {
+        chain.StopUnreachable(half + join.from, join.p);
+    } else if (!join.met) {
+        chain.encoded = count;
+        chain.endP = join.p;
+    } else {
+        const std::size_t k = join.MetAt();
+        const char* const tail = secondText + secondCheckpoints[k].offset;
+        const std::size_t ours = chain.Length();
+        const auto tailBytes = static_cast<std::size_t>(second.cursor - tail);
+        std::memmove(chain.cursor, tail, tailBytes);
+        chain.cursor += tailBytes;
+        for (std::size_t j = k; j < secondCheckpoints.size(); ++j)
+            chain.checkpoints.push_back(
+                {secondCheckpoints[j].p,
+                 secondCheckpoints[j].offset - secondCheckpoints[k].offset + ours});
+        if (second.stopped) {
+            chain.StopUnreachable(half + second.from, second.p);
+        } else {
+            chain.encoded = count;
+            chain.endP = second.p;
+        }
+    }
+    if (joinsFront)
+        JoinFront(scanner_, texts, count, *before, front, frontCheckpoints, chain);
 }
 
 std::size_t EncoderChain::Fix(const std::uint8_t* bytes, std::size_t count, std::int64_t trueP,
@@ -289,7 +445,7 @@ void EncoderChain::Splice(ChainText& chain, std::size_t c) {
     const std::size_t tailFrom = chain.checkpoints[c].offset;
     const std::size_t ours = scratch_.Length();
     const std::size_t tail = chain.Length() - tailFrom;
-    std::memcpy(scratch_.cursor, chain.text.get() + tailFrom, tail);
+    std::memcpy(scratch_.cursor, chain.Begin() + tailFrom, tail);
     scratch_.cursor += tail;
     for (std::size_t k = c; k < chain.checkpoints.size(); ++k)
         scratch_.checkpoints.push_back(

@@ -44,14 +44,19 @@ public:
     // failure of an earlier placement, or this one's, in order.
     void Place(std::unique_ptr<Byte[]>& buffer, std::size_t& capacity, std::size_t length,
                bool here) {
+        Place(buffer, capacity, 0, length, here);
+    }
+    // The same for the `length` bytes from `buffer[from]` on.
+    void Place(std::unique_ptr<Byte[]>& buffer, std::size_t& capacity, std::size_t from,
+               std::size_t length, bool here) {
         Collect(false);
+        const Byte* const bytes = buffer.get() + from;
         if (here) {
             try {
-                output_.WriteAt(buffer.get(), length, end_);
+                output_.WriteAt(bytes, length, end_);
             } catch (...) {
                 // Reported after the placements before it, which may fail too.
-                placing_.push_back(
-                    {{}, {}, 0, end_, buffer.get(), length, std::current_exception()});
+                placing_.push_back({{}, {}, 0, end_, bytes, length, std::current_exception()});
                 Collect(true);
             }
             end_ += length;
@@ -59,7 +64,7 @@ public:
         }
         Placing& placing = placing_.emplace_back();
         placing.offset = end_;
-        placing.bytes = buffer.get();
+        placing.bytes = bytes;
         placing.length = length;
         placing.buffer = std::move(buffer);
         placing.capacity = std::exchange(capacity, 0);
@@ -71,7 +76,7 @@ public:
         end_ += length;
         if (length > 0)
             placing.done = ThreadPool::Shared().Submit(
-                [&output = output_, bytes = placing.buffer.get(), length, at = placing.offset] {
+                [&output = output_, bytes, length, at = placing.offset] {
                     output.WriteAt(bytes, length, at);
                 });
     }

@@ -53,6 +53,11 @@ std::size_t EncodeWindowFor(std::size_t window, const RunPlan& plan) {
     return grown;
 }
 
+// From this many workers on, an encoding window is joined at its front on its
+// worker rather than warmed up and fixed up by the calling thread, which with
+// fewer workers has the time for its share.
+constexpr unsigned WorkersForFrontJoins = 3;
+
 // 0 means one per core; any count is kept to 1 ... MostThreads.
 unsigned WorkersFor(unsigned wanted) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -79,7 +84,8 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
     if (direction == Direction::Encode) {
         // A window keeps at least its size, since its warm-up costs the same
         // however short it is: fewer windows fly when they do not fit the budget.
-        plan.warmUpBytes = plan.Inline() ? 0 : options.warmUpBytes;
+        plan.joinsFronts = plan.workers >= WorkersForFrontJoins;
+        plan.warmUpBytes = plan.Inline() || plan.joinsFronts ? 0 : options.warmUpBytes;
         plan.windowBytes = EncodeWindowFor(window, plan);
         const std::size_t affordable =
             WindowMemoryBudget /

@@ -34,6 +34,9 @@ struct RunPlan {
     // Encoding: input bytes before a window that a worker's guessed chain runs
     // over first (0 inline, where every chain starts from the true position).
     std::size_t warmUpBytes = 0;
+    // Encoding: each worker joins its window to the end the window before's
+    // worker expects (EncoderChain's front join) instead of a warm-up.
+    bool joinsFronts = false;
     // Decoding: the position pass gathers the key bytes itself, number by number,
     // rather than leaving them to a worker per window: with two workers the
     // calling thread is one core of few, and the workers are busy parsing.

@@ -13,8 +13,10 @@ public:
     // one it got back.
     void Place(ChainText& chain, bool here) {
         const char* const before = chain.text.get();
-        OutputPlacer::Place(chain.text, chain.capacity, chain.Length(), here);
-        if (chain.text.get() != before)
+        OutputPlacer::Place(chain.text, chain.capacity, chain.lead, chain.Length(), here);
+        if (chain.text.get() != before) {
+            chain.lead = 0;
             chain.cursor = chain.text.get();
+        }
     }
 };

@@ -3,6 +3,7 @@
 #include "engine/internal/EncoderChain.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace {
@@ -24,7 +25,7 @@ ChainText Reserved(std::size_t count) {
 }
 
 std::string TextOf(const ChainText& chain) {
-    return std::string(chain.text.get(), chain.Length());
+    return std::string(chain.Begin(), chain.Length());
 }
 
 void ExpectSameChain(const ChainText& got, const ChainText& expected) {
@@ -140,6 +141,10 @@ TEST(EngineChain, TextEndAfterEveryByte) {
 // half's chain meets the second's: its text, stop and checkpoints are those of
 // one chain over the whole window, whether the second half's guess met the true
 // chain at once, later or never, and wherever an unreachable byte stops it.
+// Joined at its front to the end the window before published, it is the one
+// chain from there: where the front join meets the window's chain (its text then
+// begins part-way into the buffer), where it never does, where it stops at a
+// byte its start cannot reach.
 TEST(EngineChain, TwoHalvesGiveOneChain) {
     std::mt19937 rng(43);
     const auto randomKey = RandomKey(KeySize, 256, rng);
@@ -169,6 +174,10 @@ TEST(EngineChain, TwoHalvesGiveOneChain) {
         const std::vector<std::uint8_t>& bytes;
         std::int64_t p; // the true start; a guess after the warm-up where that is set
         bool warmedUp;
+        std::optional<std::int64_t> before = {}; // the end the window before published
+        // Whether the window's text is the front join's from the buffer's start
+        // (it never met) or begins part-way into it (it met): checked, not assumed.
+        std::optional<bool> frontsText = {};
     };
     const Case cases[] = {
         {"a random key from a known start", *randomKey, randomBytes, 5, false},
@@ -180,13 +189,29 @@ TEST(EngineChain, TwoHalvesGiveOneChain) {
         {"a stop in the second half after a warm-up", *periodic, rareInSecond, 0, true},
         {"a stop after the halves met", *keyWithout255, late255, 0, true},
         {"a first half whose text would reach the second's", *sparse, onesThenZeros, 5, false},
+        {"a front join that meets the first half", *randomKey, randomBytes, 0, false, 70000, false},
+        {"a front join a period apart that never meets", *periodic, periodicBytes, 0, false,
+         GuessedStart + 64, true},
+        {"a front join that stops where the window's chain does not", *periodic, rareInFirst, 0,
+         false, GuessedStart + 64 * 1719, true},
+        {"a front join from the sparse key's far end", *sparse, onesThenZeros, 0, false, 150000},
+        {"a front join from where the window's chain starts", *randomKey, randomBytes, 0, false,
+         GuessedStart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EncoderChain cipher(c.key, 0, c.bytes.size());
         ChainText halves = Reserved(c.bytes.size()), expected = Reserved(c.bytes.size());
         std::vector<std::int64_t> trail;
-        if (c.warmedUp) {
+        if (c.before) {
+            ChainEnds ends(2);
+            ends.Publish(0, *c.before);
+            cipher.RunGuessed(nullptr, 0, c.bytes.data(), c.bytes.size(), halves, trail, &ends, 1);
+            EXPECT_EQ(halves.startP, *c.before);
+            if (c.frontsText) {
+                EXPECT_EQ(halves.lead == 0, *c.frontsText);
+            }
+        } else if (c.warmedUp) {
             const auto& warm = &c.key == periodic.get() ? periodicBytes : warmUp;
             cipher.RunGuessed(warm.data(), warm.size(), c.bytes.data(), c.bytes.size(), halves,
                               trail);

@@ -157,31 +157,50 @@ TEST(PlacedEncode, ASinkFailingPartWayKeepsWhatFitted) {
     const std::size_t window = 1000;
     auto input = RandomBytes(n, 255, rng);
     const std::string whole = Header + ReferenceEncode(*key, input, 0).output;
-    const EngineOptions shapes[] = {{2, window, 300}, {3, window, 300}, {8, window, 300}};
-    for (const bool fullDisk : {true, false})
-        for (const std::size_t failFrom : {Header.size() + 1, whole.size() / 2, whole.size() - 1})
-            for (const EngineOptions& options : shapes) {
-                SCOPED_TRACE(std::string(fullDisk ? "full disk" : "placement failing once") +
-                             " from " + std::to_string(failFrom) + ", " +
-                             Describe(options, Reading::AtOffsets));
-                Faults run;
-                run.sinkFailsFrom = failFrom;
-                run.sinkFailsInOrderToo = fullDisk;
-                const Outcome got = EncodePlaced(*key, input, options, Reading::AtOffsets, run);
-                ASSERT_TRUE(got.error.has_value());
-                EXPECT_NE(got.error->find("no space left at " + std::to_string(failFrom)),
-                          std::string::npos)
-                    << *got.error;
-                EXPECT_EQ(got.ends, 1);
-                if (fullDisk) {
-                    EXPECT_EQ(got.text, whole.substr(0, failFrom));
-                    continue;
+    // Windows of 4096 run as halves, and from three workers on each is joined
+    // at its front to the window before's end. On a short key of few values the
+    // chains meet within a stride or two, so that the windows' texts begin
+    // part-way into their buffers.
+    const EngineOptions shapes[] = {
+        {2, window, 300}, {3, window, 300}, {8, window, 300}, {3, 4096, 300}, {8, 4096, 300}};
+    const auto shortKey = RandomKey(500, 8, rng);
+    const auto shortInput = RandomBytes(n, 8, rng);
+    const std::string shortWhole = Header + ReferenceEncode(*shortKey, shortInput, 0).output;
+    struct Keyed {
+        const char* name;
+        const KeyBuffer& key;
+        const std::vector<std::uint8_t>& input;
+        const std::string& whole;
+    };
+    for (const Keyed& k : {Keyed{"full key", *key, input, whole},
+                           Keyed{"short key", *shortKey, shortInput, shortWhole}})
+        for (const bool fullDisk : {true, false})
+            for (const std::size_t failFrom :
+                 {Header.size() + 1, k.whole.size() / 2, k.whole.size() - 1})
+                for (const EngineOptions& options : shapes) {
+                    SCOPED_TRACE(std::string(k.name) + ", " +
+                                 (fullDisk ? "full disk" : "placement failing once") + " from " +
+                                 std::to_string(failFrom) + ", " +
+                                 Describe(options, Reading::AtOffsets));
+                    Faults run;
+                    run.sinkFailsFrom = failFrom;
+                    run.sinkFailsInOrderToo = fullDisk;
+                    const Outcome got =
+                        EncodePlaced(k.key, k.input, options, Reading::AtOffsets, run);
+                    ASSERT_TRUE(got.error.has_value());
+                    EXPECT_NE(got.error->find("no space left at " + std::to_string(failFrom)),
+                              std::string::npos)
+                        << *got.error;
+                    EXPECT_EQ(got.ends, 1);
+                    if (fullDisk) {
+                        EXPECT_EQ(got.text, k.whole.substr(0, failFrom));
+                        continue;
+                    }
+                    // The failing window's text went again in order, whole.
+                    EXPECT_EQ(got.text, k.whole.substr(0, got.text.size()));
+                    EXPECT_GE(got.text.size(), failFrom);
+                    EXPECT_LE(got.text.size(), failFrom + 7 * options.windowBytes);
                 }
-                // The failing window's text went again in order, whole.
-                EXPECT_EQ(got.text, whole.substr(0, got.text.size()));
-                EXPECT_GE(got.text.size(), failFrom);
-                EXPECT_LE(got.text.size(), failFrom + 7 * window);
-            }
 
     for (const bool byteFirst : {true, false}) {
         auto failing = input;
