@@ -17,12 +17,14 @@ struct EngineOptions {
     // fit the memory budget; encoding keeps the size and has fewer windows in
     // flight instead). At this size an encoding run keeps a window for each of its
     // workers within the budget up to 17 workers (80 MiB for 18 windows); with
-    // five workers or fewer its windows grow to 1 MiB, inline to 2 MiB, where the
+    // six workers or fewer its windows grow to 1 MiB, inline to 2 MiB, where the
     // budget holds them.
     std::size_t windowBytes = std::size_t{512} << 10;
     // Input bytes before a window over which an encoding worker runs its guessed
     // chain so that it meets the true one before the window begins. Chains from a
     // random start meet the true one after some 40 kB typically; a window whose
-    // chain has not met it yet costs the writer the stretch until it does.
+    // chain has not met it yet costs the writer the stretch until it does. Only
+    // two workers warm up: from three on, each window is joined to the end the
+    // window before's worker expects.
     std::size_t warmUpBytes = std::size_t{256} << 10;
 };

@@ -23,11 +23,13 @@
 // sequential: each scan starts where the previous one ended. But a chain started
 // from a guessed position soon meets the true one, and from there on both give
 // the same distances. So each worker runs its guessed chain over a warm-up
-// stretch before its window, then encodes the window; the writer, on the calling
-// thread, takes the windows in order and checks each guessed start against the
-// true end of the window before. Where they differ it re-runs the true chain
-// until it meets the worker's at a checkpoint and replaces only that stretch of
-// text, or the whole window when the chains never meet (a periodic key).
+// stretch before its window, or with three workers or more joins it to the end
+// the window before's worker expects (EncoderChain), then encodes the window;
+// the writer, on the calling thread, takes the windows in order and checks each
+// guessed start against the true end of the window before. Where they differ
+// it re-runs the true chain until it meets the worker's at a checkpoint and
+// replaces only that stretch of text, or the whole window when the chains never
+// meet (a periodic key).
 // Where the sink takes bytes at offsets, the fixed text goes straight to its
 // place, from the calling thread or, when it is behind, from a worker
 // (TextPlacer); otherwise the writer hands it over in order.
