@@ -15,9 +15,9 @@ void ParsedTokens::Reserve(std::size_t textBytes) {
 }
 
 std::size_t ParsedTokens::SkipTokens(std::size_t at, std::size_t tokens) const {
-    // The calling thread asks this at percentage reports and failures, for up to a group of
-    // numbers: sixteen bytes at a time, their spaces counted, and the one the
-    // count ends at found by its bit.
+    // The calling thread asks this at percentage reports and failures, for up
+    // to a group of numbers: sixteen bytes at a time, their spaces counted, and
+    // the one the count ends at found by its bit.
 #if ZANDREL_SSE2
     const __m128i space = _mm_set1_epi8(' ');
     for (; at + 16 <= size; at += 16) {
