@@ -71,4 +71,3 @@ std::size_t ParsedTokens::FirstReaching(std::size_t from, std::size_t to,
     }
     return to;
 }
-
