@@ -138,6 +138,9 @@ ZANDREL_ALWAYS_INLINE inline void ParseWith(const std::uint8_t* const begin, con
                                             (nonSpaces << 3) & (nonSpaces << 4);
             if (Kernel::Exists && stretch - begin >= 4 && ((afterFour << 1) & plainSpaces) == 0) {
                 if constexpr (Kernel::Packs) {
+                    // The 64 values it may write fit: there are no more numbers
+                    // than bytes before the stretch, and the text goes on for
+                    // 72 bytes after its start.
                     count += Kernel::PlainNumbers(stretch, plainSpaces, valueOut + count);
                 } else {
                     // ending[1 + k]: the value that ends at byte k; ending[0],

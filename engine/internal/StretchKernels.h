@@ -155,8 +155,7 @@ struct Avx512Kernel {
         const unsigned second =
             PackHalf(_mm512_extracti64x4_epi64(low, 1), _mm512_extracti64x4_epi64(high, 1),
                      static_cast<__mmask32>(ends >> 32), out + first);
-        const unsigned written = first + second;
-        return written;
+        return first + second;
     }
 };
 #pragma GCC diagnostic pop
