@@ -58,6 +58,16 @@ std::size_t EncodeWindowFor(std::size_t window, const RunPlan& plan) {
 // fewer workers has the time for its share.
 constexpr unsigned WorkersForFrontJoins = 3;
 
+// Decoding windows of this size or more are read at twice their size, up to
+// DecodeWindowMost, where there are workers: each window costs the calling
+// thread the same, its tasks handed out and awaited and their workers woken,
+// however long it is. Measured on 512 MiB against 512 KiB windows, best of
+// six: 15 threads 0.20-0.22 s to 0.17-0.20 s, 4 threads 0.33-0.35 s to
+// 0.30-0.32 s, 2 threads 0.43-0.46 s to 0.41-0.45 s. Fewer fly in the same
+// budget (14 instead of 19 on 15 threads for a random key's text).
+constexpr std::size_t DecodeWindowGrowsFrom = std::size_t{512} << 10;
+constexpr std::size_t DecodeWindowMost = std::size_t{1} << 20;
+
 // 0 means one per core; any count is kept to 1 ... MostThreads.
 unsigned WorkersFor(unsigned wanted) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -100,14 +110,18 @@ RunPlan PlanRun(const EngineOptions& options, Direction direction) {
         // 17 windows of 290 KiB decoded in 0.71 s, 9 of 512 KiB in 0.59 s.
         // Otherwise a window shrinks so that one for every worker fits the
         // budget; its parse takes a fraction of a millisecond even so.
-        const std::size_t wholeWindows = WindowMemoryBudget / DecodeBytesPerByte / window;
+        const std::size_t decodeWindow =
+            !plan.Inline() && window >= DecodeWindowGrowsFrom
+                ? std::max(window, std::min(2 * window, DecodeWindowMost))
+                : window;
+        const std::size_t wholeWindows = WindowMemoryBudget / DecodeBytesPerByte / decodeWindow;
         if (!plan.Inline() && wholeWindows >= FewestDecodeWindows) {
-            plan.windowBytes = window;
+            plan.windowBytes = decodeWindow;
             plan.windowsInFlight = std::min(plan.windowsInFlight, wholeWindows);
         } else {
             const std::size_t affordable =
                 WindowMemoryBudget / (plan.windowsInFlight * DecodeBytesPerByte);
-            plan.windowBytes = std::max<std::size_t>(std::min(window, affordable), 2);
+            plan.windowBytes = std::max<std::size_t>(std::min(decodeWindow, affordable), 2);
         }
         plan.passGathers = plan.workers < WorkersForGroupPass;
         plan.mostWindowsInFlight = std::max(

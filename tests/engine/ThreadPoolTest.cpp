@@ -151,13 +151,15 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
             }
 
             const RunPlan decode = PlanRun({threads, window, 0}, Direction::Decode);
-            EXPECT_LE(decode.windowBytes, window);
+            // With workers the default window is read at twice its size.
+            const std::size_t asked = threads > 1 && window == Default ? 2 * window : window;
+            EXPECT_LE(decode.windowBytes, asked);
             // Whole windows, fewer of them, where four fit the budget.
-            const std::size_t wholeWindows = WindowMemoryBudget / DecodeBytesPerByte / window;
+            const std::size_t wholeWindows = WindowMemoryBudget / DecodeBytesPerByte / asked;
             if (threads == 1) {
                 EXPECT_EQ(decode.windowsInFlight, 2u);
             } else if (wholeWindows >= 4) {
-                EXPECT_EQ(decode.windowBytes, window);
+                EXPECT_EQ(decode.windowBytes, asked);
                 EXPECT_EQ(decode.windowsInFlight, std::min<std::size_t>(threads + 2, wholeWindows));
             } else {
                 EXPECT_EQ(decode.windowsInFlight, threads + 2);
@@ -168,7 +170,7 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
 
             // Sparser numbers let more windows fly, up to one per worker and four,
             // as many as the budget holds at that density; the encoder's text
-            // (0.27 numbers per byte) lets 15 threads have all of theirs.
+            // (0.27 numbers per byte) lets 15 threads have 14 windows of 1 MiB.
             for (const double density : {1.0, 0.5, 0.27, 0.0}) {
                 const std::size_t windows = decode.DecodeWindowsAt(density);
                 EXPECT_GE(windows, decode.windowsInFlight);
@@ -179,8 +181,8 @@ TEST(EngineRunPlan, WindowsFitTheBudget) {
                               static_cast<double>(WindowMemoryBudget));
                 }
             }
-            if (threads == 15 && window == std::size_t{512} << 10) {
-                EXPECT_EQ(decode.DecodeWindowsAt(0.27), 19u);
+            if (threads == 15 && window == Default) {
+                EXPECT_EQ(decode.DecodeWindowsAt(0.27), 14u);
             }
         }
 }
