@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -250,10 +251,10 @@ Parse ParseFor(ParseKernel kernel) {
     }
 }
 
-// The fastest the processor runs, chosen once.
+// The fastest the processor runs, chosen once: one by one always does.
 Parse BestParse() {
-    for (const ParseKernel kernel : {ParseKernel::Avx512, ParseKernel::Avx2, ParseKernel::Sse2})
-        if (const Parse parse = ParseFor(kernel))
+    for (auto kernel = std::rbegin(ParseKernels); kernel != std::rend(ParseKernels); ++kernel)
+        if (const Parse parse = ParseFor(*kernel))
             return parse;
     return ParseOneByOne;
 }

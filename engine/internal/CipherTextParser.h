@@ -59,6 +59,9 @@ void ParseCipherText(const std::uint8_t* text, std::size_t size, bool header, Pa
 // the fastest the processor runs; the others are there for the tests, which
 // run each that the processor can against the same texts.
 enum class ParseKernel { OneByOne, Sse2, Avx2, Avx512 };
+// Every way, from the plainest to the fastest.
+inline constexpr ParseKernel ParseKernels[] = {ParseKernel::OneByOne, ParseKernel::Sse2,
+                                               ParseKernel::Avx2, ParseKernel::Avx512};
 bool ParseKernelRuns(ParseKernel kernel);
 // The parse as ParseCipherText, the way `kernel` gives, which must run.
 void ParseCipherTextWith(ParseKernel kernel, const std::uint8_t* text, std::size_t size,

@@ -21,8 +21,7 @@ struct Parsed {
 // against the reference.
 Parsed Parse(const std::string& text, bool header) {
     std::optional<Parsed> first;
-    for (const ParseKernel kernel :
-         {ParseKernel::OneByOne, ParseKernel::Sse2, ParseKernel::Avx2, ParseKernel::Avx512}) {
+    for (const ParseKernel kernel : ParseKernels) {
         if (!ParseKernelRuns(kernel))
             continue;
         ParsedTokens tokens;

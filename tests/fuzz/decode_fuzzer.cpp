@@ -66,8 +66,7 @@ void CheckTokenValues(const std::vector<std::uint8_t>& text) {
 // input ends after.
 void CheckParse(const std::vector<std::uint8_t>& text) {
     const ReferenceTokenList expected = ReferenceTokens(text);
-    for (const ParseKernel kernel :
-         {ParseKernel::OneByOne, ParseKernel::Sse2, ParseKernel::Avx2, ParseKernel::Avx512}) {
+    for (const ParseKernel kernel : ParseKernels) {
         if (!ParseKernelRuns(kernel))
             continue;
         ParsedTokens parsed;
